@@ -1,0 +1,16 @@
+// The Windows services the plugin uses, by their own names. On Windows these are the system's declarations;
+// elsewhere they are ours, implemented by the POSIX stand-in in posix/.
+#pragma once
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <shellapi.h>
+#include <windows.h>
+#else
+#include "platform/posix/Win32Declarations.h"
+#endif

@@ -1,0 +1,45 @@
+// The global heap on the C library's heap, with a live-block count and an injectable failure.
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/Win32.h"
+#include "platform/posix/Testing.h"
+
+namespace {
+std::atomic<long> allocCalls{0};
+std::atomic<long> liveBlocks{0};
+std::atomic<long> failAtCall{0};  // absolute call number that fails; 0: none
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    const long call = ++allocCalls;
+    if (failAtCall.load() != 0 && call == failAtCall.load()) {
+        failAtCall = 0;
+        return nullptr;
+    }
+    // Windows hands out a distinct block for a zero-byte request too.
+    void* block =
+        (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    if (block) ++liveBlocks;
+    return block;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    if (block) {
+        std::free(block);
+        --liveBlocks;
+    }
+    return nullptr;
+}
+
+namespace posix_testing {
+void FailNthGlobalAlloc(long n) {
+    failAtCall = n > 0 ? allocCalls.load() + n : 0;
+}
+long GlobalAllocCalls() {
+    return allocCalls.load();
+}
+long LiveGlobalBlocks() {
+    return liveBlocks.load();
+}
+}  // namespace posix_testing

@@ -1,0 +1,6 @@
+// Debugger output.
+#pragma once
+
+#include "platform/posix/declarations/BaseTypes.h"
+
+void OutputDebugStringA(LPCSTR text);
