@@ -55,6 +55,7 @@ HostResolver ConnectedHostResolver = nullptr;
 double HostVersion = 0.0;
 std::uint32_t ApiLevel = 9;
 void* HostFunctionTable[kHostServiceCount] = {};
+std::uint32_t HostConnectionCount = 0;
 
 std::uint32_t ApiLevelForHostVersion(double version) {
     if (version >= 2013.04) return 13;
@@ -66,6 +67,7 @@ std::uint32_t ApiLevelForHostVersion(double version) {
 
 void ConnectHost(HostResolver resolver) {
     ConnectedHostResolver = resolver;
+    ++HostConnectionCount;
     for (void*& slot : HostFunctionTable) slot = nullptr;
     HostVersion = 0.0;
     if (resolver) {

@@ -18,6 +18,10 @@ extern HostResolver ConnectedHostResolver;
 extern double HostVersion;      // 0.0 when the host does not report a version
 extern std::uint32_t ApiLevel;  // 9 to 13
 
+// Counts the connections made; a value cached from a host (an object it made) belongs to the connection it
+// was made under.
+extern std::uint32_t HostConnectionCount;
+
 // Stores the resolver (null included), asks for "REALGetRBVersion", derives ApiLevel, and starts the service
 // cache empty: entry points cached for an earlier resolver do not belong to this one.
 void ConnectHost(HostResolver resolver);
