@@ -1,0 +1,89 @@
+// The fixture of every unit test that calls the plugin: a fresh stand-in host, connected as the entry point
+// connects one, tracing off. When the test ends it checks that the plugin left nothing behind: the host's
+// reference audit is clean and (on POSIX, where the stand-in heap counts them) as many GlobalAlloc blocks are
+// alive as when the test began.
+//
+//   class MyTest : public PluginFixture {};                    // host version 2020.02
+//   TEST_F(MyTest, Works) { ReconnectHost(2011.04); ... }      // another version, or std::nullopt: none
+//   HostString s = PluginString(host().makeString("abc", standin::kEncodingUTF8));
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "StandInHost.h"
+#include "diagnostics/DebugLog.h"
+#include "plugin/HostFunctions.h"
+#include "plugin/HostTypes.h"
+
+#if !defined(_WIN32)
+#include "platform/posix/Testing.h"
+#endif
+
+class PluginFixture : public ::testing::Test {
+  protected:
+    static constexpr double kDefaultHostVersion = 2020.02;
+
+    PluginFixture() : initialVersion_(kDefaultHostVersion) {}
+    // version: what the host reports; std::nullopt: it does not offer "REALGetRBVersion".
+    explicit PluginFixture(std::optional<double> version) : initialVersion_(version) {}
+
+    void SetUp() override {
+#if !defined(_WIN32)
+        posix_testing::FailNthGlobalAlloc(0);
+        liveBlocksAtStart_ = posix_testing::LiveGlobalBlocks();
+#endif
+        DebugFlag = 0;
+        ReconnectHost(initialVersion_);
+    }
+
+    void TearDown() override {
+        DebugFlag = 0;
+        if (host_) ExpectCleanAudit();
+        host_.reset();
+        ConnectHost(nullptr);  // nothing may call into the host that is gone
+#if !defined(_WIN32)
+        posix_testing::FailNthGlobalAlloc(0);
+        EXPECT_EQ(posix_testing::LiveGlobalBlocks(), liveBlocksAtStart_)
+            << "GlobalAlloc blocks left behind (or freed twice)";
+#endif
+    }
+
+    // Replaces the host by a new one of this version and connects the plugin to it; the audit of the host
+    // replaced is checked first.
+    void ReconnectHost(std::optional<double> version) {
+        if (host_) ExpectCleanAudit();
+        host_.reset();
+        host_ = std::make_unique<standin::StandInHost>(version);
+        ConnectHost(host_->resolver());
+    }
+
+    standin::StandInHost& host() {
+        return *host_;
+    }
+
+    void ExpectCleanAudit() {
+        const standin::AuditReport report = host_->audit();
+        EXPECT_TRUE(report.clean()) << report;
+    }
+
+    // The stand-in host's handles and the plugin's are the same addresses under different types.
+    static HostString PluginString(void* string) {
+        return static_cast<HostString>(string);
+    }
+    static HostObject PluginObject(void* object) {
+        return static_cast<HostObject>(object);
+    }
+    static void* HostSide(const void* value) {
+        return const_cast<void*>(value);
+    }
+
+  private:
+    std::optional<double> initialVersion_;
+    std::unique_ptr<standin::StandInHost> host_;
+#if !defined(_WIN32)
+    long liveBlocksAtStart_ = 0;
+#endif
+};
