@@ -1,0 +1,14 @@
+// The global method ExchangeFilesXKZ: swaps the names of two files or folders with three renames through the
+// Windows shell, the first of which lets the shell pick a free intermediate name.
+//
+// Returns 0 when the two items have traded places, -1 when the path of an item cannot be had, and otherwise
+// the code of the shell operation that failed (or ERROR_FILE_NOT_FOUND / ERROR_NOT_ENOUGH_MEMORY, see the
+// source); on every failure each item is brought back to its own path as far as the shell lets it. A nil
+// argument raises a NilObjectException and returns 0.
+#pragma once
+
+#include <cstdint>
+
+#include "plugin/HostTypes.h"
+
+std::int32_t ExchangeFilesXKZ(HostObject first, HostObject second);
