@@ -1,0 +1,29 @@
+#include "text/FolderItemPath.h"
+
+#include "platform/ZeroedAlloc.h"
+#include "plugin/HostFunctions.h"
+#include "text/HostRefGuard.h"
+#include "text/HostTextView.h"
+
+FolderItemPath::FolderItemPath(HostObject folderItem) : folderItem_(folderItem) {
+    if (folderItem_) REALLockObject(folderItem_);
+}
+
+WCHAR* FolderItemPath::Path() {
+    if (!path_ && folderItem_) path_ = UTF16PathOfFolderItem(folderItem_);
+    return path_;
+}
+
+void FolderItemPath::Release() {
+    if (folderItem_) REALUnlockObject(folderItem_);
+    folderItem_ = nullptr;
+    ZeroedFree(path_);
+    path_ = nullptr;
+}
+
+WCHAR* UTF16PathOfFolderItem(HostObject folderItem) {
+    if (!folderItem) return nullptr;
+    HostString path = REALpathFromFolderItem(folderItem);
+    HostRefGuard pathGuard(&path);  // given back after the copy, also when it unwinds
+    return HostStringToUTF16(path);
+}

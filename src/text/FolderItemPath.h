@@ -1,0 +1,30 @@
+// A FolderItem's path as zero-terminated UTF-16, for the length of one call: the holder keeps the item
+// locked, asks the host for the path when it is first needed, and gives everything back on release.
+#pragma once
+
+#include "platform/Win32.h"
+#include "plugin/HostTypes.h"
+
+class FolderItemPath {
+  public:
+    // Locks a non-null FolderItem; a holder made on null never calls the host.
+    explicit FolderItemPath(HostObject folderItem);
+    FolderItemPath(const FolderItemPath&) = delete;
+    FolderItemPath& operator=(const FolderItemPath&) = delete;
+    ~FolderItemPath() { Release(); }
+
+    // The path block (2n + 8 bytes for n units, zero-filled after the units), fetched on the first call and
+    // kept; null when no path could be had (and fetched again on the next call). Callers may shorten the
+    // path in place.
+    WCHAR* Path();
+    // Unlocks the FolderItem and frees the path block; a second release does nothing.
+    void Release();
+
+  private:
+    HostObject folderItem_ = nullptr;
+    WCHAR* path_ = nullptr;
+};
+
+// A new path block for the FolderItem, owned by the caller, or null (also for a null FolderItem, without
+// asking the host).
+WCHAR* UTF16PathOfFolderItem(HostObject folderItem);
