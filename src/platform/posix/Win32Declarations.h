@@ -7,3 +7,4 @@
 #include "platform/posix/declarations/DebugOutput.h"
 #include "platform/posix/declarations/Heap.h"
 #include "platform/posix/declarations/Module.h"
+#include "platform/posix/declarations/Times.h"

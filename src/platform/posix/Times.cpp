@@ -1,0 +1,117 @@
+// Time conversion on the C library's calendar. The checks are the ones Windows makes; the arithmetic is
+// timegm/gmtime_r for UTC and localtime_r for the machine's zone, which follows TZ as it is at each call.
+#include <cstdint>
+#include <ctime>
+
+#include "platform/Win32.h"
+
+namespace {
+
+static_assert(sizeof(std::time_t) >= 8, "file times from 1601 to 30828 need a 64-bit time_t");
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::int64_t kTicksPerMillisecond = 10'000;
+// Seconds from 1601-01-01 to 1970-01-01, both at midnight UTC.
+constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+// File times from here on have no calendar fields.
+constexpr std::uint64_t kFirstInvalidTicks = std::uint64_t{1} << 63;
+
+std::uint64_t TicksOf(const FILETIME& fileTime) {
+    return (std::uint64_t{fileTime.dwHighDateTime} << 32) | fileTime.dwLowDateTime;
+}
+
+FILETIME FileTimeOf(std::uint64_t ticks) {
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+bool IsLeapYear(unsigned year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+unsigned DaysInMonth(unsigned year, unsigned month) {
+    static constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The fields Windows accepts; the day of the week is not looked at.
+bool IsValidSystemTime(const SYSTEMTIME& time) {
+    if (time.wYear < 1601 || time.wYear > 30827) return false;
+    if (time.wMonth < 1 || time.wMonth > 12) return false;
+    if (time.wDay < 1 || time.wDay > DaysInMonth(time.wYear, time.wMonth)) return false;
+    return time.wHour <= 23 && time.wMinute <= 59 && time.wSecond <= 59 && time.wMilliseconds <= 999;
+}
+
+// Ticks of valid fields; the fields name a time in UTC.
+std::uint64_t TicksOfFields(const SYSTEMTIME& time) {
+    std::tm fields{};
+    fields.tm_year = time.wYear - 1900;
+    fields.tm_mon = time.wMonth - 1;
+    fields.tm_mday = time.wDay;
+    fields.tm_hour = time.wHour;
+    fields.tm_min = time.wMinute;
+    fields.tm_sec = time.wSecond;
+    const std::int64_t seconds = static_cast<std::int64_t>(timegm(&fields)) + kSecondsFrom1601To1970;
+    return static_cast<std::uint64_t>(seconds * kTicksPerSecond + time.wMilliseconds * kTicksPerMillisecond);
+}
+
+void StoreFields(const std::tm& fields, WORD milliseconds, SYSTEMTIME* time) {
+    time->wYear = static_cast<WORD>(fields.tm_year + 1900);
+    time->wMonth = static_cast<WORD>(fields.tm_mon + 1);
+    time->wDayOfWeek = static_cast<WORD>(fields.tm_wday);
+    time->wDay = static_cast<WORD>(fields.tm_mday);
+    time->wHour = static_cast<WORD>(fields.tm_hour);
+    time->wMinute = static_cast<WORD>(fields.tm_min);
+    time->wSecond = static_cast<WORD>(fields.tm_sec);
+    time->wMilliseconds = milliseconds;
+}
+
+std::time_t UnixSecondsOf(std::uint64_t ticks) {
+    return static_cast<std::time_t>(static_cast<std::int64_t>(ticks / kTicksPerSecond) -
+                                    kSecondsFrom1601To1970);
+}
+
+}  // namespace
+
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
+    const std::uint64_t ticks = TicksOf(*fileTime);
+    if (ticks >= kFirstInvalidTicks) return FALSE;
+    const std::time_t seconds = UnixSecondsOf(ticks);
+    std::tm fields{};
+    if (!gmtime_r(&seconds, &fields)) return FALSE;
+    StoreFields(fields, static_cast<WORD>(ticks % kTicksPerSecond / kTicksPerMillisecond), systemTime);
+    return TRUE;
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime) {
+    if (!IsValidSystemTime(*systemTime)) return FALSE;
+    *fileTime = FileTimeOf(TicksOfFields(*systemTime));
+    return TRUE;
+}
+
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* universalTime,
+                                     LPSYSTEMTIME localTime) {
+    if (timeZone) return FALSE;
+    if (!IsValidSystemTime(*universalTime)) return FALSE;
+    const std::uint64_t ticks = TicksOfFields(*universalTime);
+    const std::time_t seconds = UnixSecondsOf(ticks);
+    tzset();
+    std::tm fields{};
+    if (!localtime_r(&seconds, &fields)) return FALSE;
+    // As on Windows, the local time must itself be a file time with calendar fields.
+    const std::int64_t localTicks = static_cast<std::int64_t>(ticks) + fields.tm_gmtoff * kTicksPerSecond;
+    if (localTicks < 0) return FALSE;
+    StoreFields(fields, universalTime->wMilliseconds, localTime);
+    return TRUE;
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime) {
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm fields{};
+    if (!localtime_r(&now, &fields)) return FALSE;
+    // Windows adds the bias without a range check; the sum wraps as an unsigned 64-bit count does.
+    const std::uint64_t shift =
+        static_cast<std::uint64_t>(static_cast<std::int64_t>(fields.tm_gmtoff) * kTicksPerSecond);
+    *fileTime = FileTimeOf(TicksOf(*localFileTime) - shift);
+    return TRUE;
+}
