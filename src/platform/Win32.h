@@ -9,8 +9,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h builds on the types of windows.h.
+#include <shellapi.h>
 #else
 #include "platform/posix/Win32Declarations.h"
 #endif
