@@ -1,0 +1,326 @@
+#include "HostState.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "HostClasses.h"
+
+namespace standin {
+namespace {
+
+HostState* gCurrentHost = nullptr;
+
+constexpr std::size_t kTextHead = 8;  // keeps the text aligned and its preceding byte inside the block
+constexpr std::size_t kTextTail = 8;  // room for a zero unit of any width
+constexpr std::uint8_t kUnterminatedFill = 0x5A;
+constexpr std::size_t kRememberedReleases = 4096;
+constexpr std::size_t kPreviewBytes = 64;
+
+std::string Quoted(std::string_view utf8) {
+    std::string out = "\"";
+    for (char c : utf8.substr(0, kPreviewBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    if (utf8.size() > kPreviewBytes) out += "...";
+    return out + "\"";
+}
+
+std::string Hex(std::string_view bytes) {
+    std::string out = "bytes";
+    for (char c : bytes.substr(0, kPreviewBytes / 2)) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, " %02X", static_cast<unsigned char>(c));
+        out += digits;
+    }
+    if (bytes.size() > kPreviewBytes / 2) out += " ...";
+    return out;
+}
+
+std::string Preview(std::string_view bytes, TextEncoding encoding) {
+    std::optional<std::string> utf8 = ConvertText(bytes, encoding, kEncodingUTF8);
+    return utf8 ? Quoted(*utf8) : Hex(bytes);
+}
+
+void StoreHolds(StringEntry& entry) {
+    entry.record[kRecordHoldsWord] = static_cast<std::uintptr_t>(entry.holds.plugin + entry.holds.host);
+}
+
+template <typename Entry>
+void Take(Entry& entry, Holder holder) {
+    (holder == Holder::Plugin ? entry.holds.plugin : entry.holds.host) += 1;
+}
+
+// False, with an error, when the holder has nothing to drop.
+template <typename Entry>
+bool Drop(HostState& state, Entry& entry, Holder holder, std::string_view service) {
+    std::int32_t& count = holder == Holder::Plugin ? entry.holds.plugin : entry.holds.host;
+    if (count == 0) {
+        state.error(std::string(service) + ": " + state.describe(entry) + " released below zero: the " +
+                    (holder == Holder::Plugin ? "plugin" : "host") + " holds no reference to it");
+        return false;
+    }
+    --count;
+    return true;
+}
+
+}  // namespace
+
+HostState* CurrentHost() {
+    return gCurrentHost;
+}
+void SetCurrentHost(HostState* state) {
+    gCurrentHost = state;
+}
+
+std::string EncodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case kEncodingMacRoman:
+            return "Mac Roman";
+        case kEncodingUTF16:
+            return "UTF-16";
+        case kEncodingISOLatin1:
+            return "ISO Latin 1";
+        case kEncodingWindowsLatin1:
+            return "Windows Latin 1";
+        case kEncodingASCII:
+            return "ASCII";
+        case kEncodingUTF8:
+            return "UTF-8";
+        case kEncodingUTF32:
+            return "UTF-32";
+        case kEncodingUnknown:
+            return "no declared encoding";
+        default: {
+            char code[32];
+            std::snprintf(code, sizeof code, "encoding 0x%08X", static_cast<unsigned>(encoding));
+            return code;
+        }
+    }
+}
+
+TextStorage MakeTextStorage(std::string_view bytes, StringShape shape) {
+    TextStorage storage;
+    storage.block.reset(new std::uint8_t[kTextHead + bytes.size() + kTextTail]());
+    storage.text = storage.block.get() + kTextHead;
+    if (!bytes.empty()) std::memcpy(storage.text, bytes.data(), bytes.size());
+    if (!shape.zeroTerminated) std::memset(storage.text + bytes.size(), kUnterminatedFill, kTextTail / 2);
+    return storage;
+}
+
+std::string_view StringEntry::data() const {
+    if (!storage.text) return std::string_view(releasedBytes);
+    return std::string_view(reinterpret_cast<const char*>(storage.text), length);
+}
+
+HostState::~HostState() = default;
+
+bool HostState::offers(Service service) const {
+    if (services[static_cast<std::size_t>(service)].withdrawn) return false;
+    return service != Service::GetRBVersion || version.has_value();
+}
+
+void HostState::error(std::string message) {
+    errors.push_back(std::move(message));
+}
+
+StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding, StringShape shape,
+                                  std::string_view origin, Holder holder) {
+    auto entry = std::make_unique<StringEntry>();
+    entry->id = nextId++;
+    entry->record.reset(new std::uintptr_t[kStringRecordWords]());
+    entry->storage = MakeTextStorage(bytes, shape);
+    entry->length = bytes.size();
+    entry->shape = shape;
+    entry->origin = std::string(origin);
+    entry->record[kRecordTextWord] = reinterpret_cast<std::uintptr_t>(entry->storage.text - 1);
+    entry->record[kRecordEncodingWord] = encoding;
+    entry->record[kRecordLengthWord] = static_cast<std::uintptr_t>(bytes.size());
+    Take(*entry, holder);
+    StoreHolds(*entry);
+    StringEntry& result = *entry;
+    stringByHandle[result.handle()] = &result;
+    strings[result.id] = std::move(entry);
+    return result;
+}
+
+StringEntry* HostState::liveString(HostString string, std::string_view service) {
+    if (!string) return nullptr;
+    auto found = stringByHandle.find(string);
+    if (found == stringByHandle.end()) {
+        std::ostringstream message;
+        message << service << ": " << string << " is not a string of this host";
+        error(message.str());
+        return nullptr;
+    }
+    if (!found->second->holds.alive) {
+        error(std::string(service) + ": " + describe(*found->second) + " used after its release");
+        return nullptr;
+    }
+    return found->second;
+}
+
+std::optional<std::string> HostState::utf8Text(const StringEntry& entry) const {
+    return dataIn(entry, kEncodingUTF8);
+}
+
+std::optional<std::string> HostState::dataIn(const StringEntry& entry, TextEncoding encoding) const {
+    return ConvertText(entry.data(), entry.encoding(), encoding);
+}
+
+ObjectEntry& HostState::newObject(const ClassSpec& spec, std::string_view origin, Holder holder) {
+    auto entry = std::make_unique<ObjectEntry>();
+    entry->id = nextId++;
+    entry->className = spec.name;
+    entry->origin = std::string(origin);
+    for (const PropertySpec& property : spec.properties)
+        entry->properties[property.name].type = property.type;
+    Take(*entry, holder);
+    ObjectEntry& result = *entry;
+    objectByHandle[result.handle()] = &result;
+    objects[result.id] = std::move(entry);
+    return result;
+}
+
+ObjectEntry* HostState::liveObject(HostObject object, std::string_view service) {
+    if (!object) return nullptr;
+    auto found = objectByHandle.find(object);
+    if (found == objectByHandle.end()) {
+        std::ostringstream message;
+        message << service << ": " << object << " is not an object of this host";
+        error(message.str());
+        return nullptr;
+    }
+    if (!found->second->holds.alive) {
+        error(std::string(service) + ": " + describe(*found->second) + " used after its release");
+        return nullptr;
+    }
+    return found->second;
+}
+
+bool HostState::classOffered(std::string_view className) const {
+    return FindClass(className) && withdrawnClasses.count(className) == 0;
+}
+
+void HostState::take(StringEntry& entry, Holder holder) {
+    Take(entry, holder);
+    StoreHolds(entry);
+}
+
+void HostState::take(ObjectEntry& entry, Holder holder) {
+    Take(entry, holder);
+}
+
+void HostState::drop(StringEntry& entry, Holder holder, std::string_view service) {
+    if (!Drop(*this, entry, holder, service)) return;
+    StoreHolds(entry);
+    if (entry.holds.plugin + entry.holds.host == 0) release(entry);
+}
+
+void HostState::drop(ObjectEntry& entry, Holder holder, std::string_view service) {
+    if (!Drop(*this, entry, holder, service)) return;
+    if (entry.holds.plugin + entry.holds.host == 0) release(entry);
+}
+
+void HostState::release(StringEntry& entry) {
+    entry.holds.alive = false;
+    entry.releasedBytes = std::string(entry.data().substr(0, kPreviewBytes));
+    // Freeing the text now lets a memory checker catch a read through the record after the release.
+    entry.storage = TextStorage{};
+    releasedStrings.push_back(entry.id);
+    forgetOldReleases();
+}
+
+void HostState::release(ObjectEntry& entry) {
+    entry.holds.alive = false;
+    for (auto& [name, slot] : entry.properties) {
+        if (slot.string) {
+            HostString held = slot.string;
+            slot.string = nullptr;
+            drop(*stringByHandle.at(held), Holder::Host, "release of " + entry.className);
+        }
+        if (slot.object) {
+            HostObject held = slot.object;
+            slot.object = nullptr;
+            drop(*objectByHandle.at(held), Holder::Host, "release of " + entry.className);
+        }
+    }
+    releasedObjects.push_back(entry.id);
+    forgetOldReleases();
+}
+
+void HostState::forgetOldReleases() {
+    while (releasedStrings.size() > kRememberedReleases) {
+        auto found = strings.find(releasedStrings.front());
+        releasedStrings.pop_front();
+        stringByHandle.erase(found->second->handle());
+        strings.erase(found);
+    }
+    while (releasedObjects.size() > kRememberedReleases) {
+        auto found = objects.find(releasedObjects.front());
+        releasedObjects.pop_front();
+        objectByHandle.erase(found->second->handle());
+        objects.erase(found);
+    }
+}
+
+std::string HostState::describe(const StringEntry& entry) const {
+    std::ostringstream out;
+    out << "string #" << entry.id << " (" << EncodingName(entry.encoding()) << ", " << entry.length
+        << " bytes) " << Preview(entry.data(), entry.encoding());
+    if (!entry.holds.alive) out << " [released]";
+    return out.str();
+}
+
+std::string HostState::describe(const ObjectEntry& entry) const {
+    std::ostringstream out;
+    out << entry.className << " #" << entry.id;
+    if (entry.className == "FolderItem") out << " path " << Preview(entry.pathBytes, entry.pathEncoding);
+    if (!entry.properties.empty()) {
+        out << " {";
+        const char* separator = "";
+        for (const auto& [name, slot] : entry.properties) {
+            out << separator << name << '=';
+            separator = ", ";
+            switch (slot.type) {
+                case PropertyType::Integer:
+                    out << slot.integer;
+                    break;
+                case PropertyType::Double:
+                    out << slot.real;
+                    break;
+                case PropertyType::String: {
+                    auto held = stringByHandle.find(slot.string);
+                    out << (held == stringByHandle.end()
+                                ? std::string("nil")
+                                : Preview(held->second->data(), held->second->encoding()));
+                    break;
+                }
+                case PropertyType::Object: {
+                    auto held = objectByHandle.find(slot.object);
+                    if (held == objectByHandle.end()) {
+                        out << "nil";
+                    } else {
+                        out << held->second->className << " #" << held->second->id;
+                    }
+                    break;
+                }
+            }
+        }
+        out << '}';
+    }
+    if (!entry.holds.alive) out << " [released]";
+    return out.str();
+}
+
+}  // namespace standin

@@ -1,0 +1,180 @@
+// The stand-in host's state: its strings and objects with their reference counts, what the services were
+// asked, and the errors seen. The service entry points reach it through CurrentHost().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "ServiceTable.h"
+#include "StandInHost.h"
+
+namespace standin {
+
+struct ClassSpec;
+
+// The host string record: pointer-sized words; the plugin reads words 1 and 3.
+inline constexpr std::size_t kStringRecordWords = 4;
+inline constexpr std::size_t kRecordHoldsWord = 0;     // plugin and host holds together
+inline constexpr std::size_t kRecordTextWord = 1;      // address one byte before the first text byte
+inline constexpr std::size_t kRecordEncodingWord = 2;  // the string's TextEncoding
+inline constexpr std::size_t kRecordLengthWord = 3;    // text length in bytes
+
+// The StringDataRecord that PluginGetStringData fills: five pointer-sized words.
+inline constexpr std::size_t kStringDataWords = 5;
+inline constexpr std::size_t kDataAddressWord = 0;
+inline constexpr std::size_t kDataLengthWord = 1;
+inline constexpr std::size_t kDataTokenWord = 2;  // words 2 to 4 are the host's
+inline constexpr std::size_t kDataEncodingWord = 3;
+inline constexpr std::size_t kDataMarkWord = 4;
+
+struct Holds {
+    std::int32_t plugin = 0;
+    std::int32_t host = 0;
+    std::int32_t locks = 0;
+    std::int32_t unlocks = 0;
+    std::int32_t allowed = 0;  // plugin holds the audit lets pass
+    bool alive = true;
+};
+
+enum class Holder { Plugin, Host };
+
+// Text bytes laid out with room before them (so the address one byte before the text is inside the block)
+// and a tail after them: zeros, or non-zero bytes followed by zeros for unterminated data.
+struct TextStorage {
+    std::unique_ptr<std::uint8_t[]> block;
+    std::uint8_t* text = nullptr;
+};
+TextStorage MakeTextStorage(std::string_view bytes, StringShape shape);
+
+struct StringEntry {
+    std::uint64_t id = 0;
+    std::unique_ptr<std::uintptr_t[]> record;  // the HostString handle
+    TextStorage storage;                       // emptied when the string is released
+    std::size_t length = 0;
+    StringShape shape;
+    std::string origin;
+    Holds holds;
+    std::string releasedBytes;  // the first bytes, kept for reports once the storage is gone
+
+    HostString handle() const { return record.get(); }
+    TextEncoding encoding() const { return static_cast<TextEncoding>(record[kRecordEncodingWord]); }
+    std::string_view data() const;
+};
+
+enum class PropertyType { Integer, Double, String, Object };
+
+struct PropertySlot {
+    PropertyType type = PropertyType::Integer;
+    std::int32_t integer = 0;
+    double real = 0.0;
+    HostString string = nullptr;  // held by the host
+    HostObject object = nullptr;  // held by the host
+    bool failRead = false;
+};
+
+struct ObjectEntry {
+    std::uint64_t id = 0;
+    std::string className;
+    std::string origin;
+    Holds holds;
+    std::map<std::string, PropertySlot, std::less<>> properties;
+    std::vector<PropertyWrite> writes;
+    std::optional<ConstructorCall> constructed;
+    // FolderItem: the path as REALpathFromFolderItem hands it out.
+    std::string pathBytes;
+    TextEncoding pathEncoding = kEncodingUTF8;
+    StringShape pathShape;
+    std::int32_t pathRequests = 0;
+
+    HostObject handle() { return this; }
+};
+
+// Data handed out by PluginGetStringData until PluginDisposeStringData takes them back.
+struct StringDataEntry {
+    std::uint64_t stringId = 0;
+    TextEncoding encoding = 0;
+    std::size_t length = 0;
+    TextStorage storage;
+};
+
+struct ServiceState {
+    bool withdrawn = false;
+    std::int32_t calls = 0;
+    std::int32_t failSkip = 0;
+    std::int32_t failCount = 0;
+};
+
+struct HostState {
+    explicit HostState(std::optional<double> hostVersion) : version(hostVersion) {}
+    ~HostState();
+
+    std::optional<double> version;
+    std::array<ServiceState, kServiceCount> services{};
+    std::map<std::string, std::int32_t, std::less<>> lookups;
+    std::optional<std::int32_t> announcedApiLevel;
+    std::vector<Registration> registrations;
+    std::set<std::string, std::less<>> withdrawnClasses;
+    std::set<std::string, std::less<>> withdrawnConstructors;
+    std::vector<RaisedException> raised;
+    std::vector<std::string> errors;
+
+    // Entries by creation order and by handle. Released entries stay known for a while, so that a use after
+    // release is reported as such; the oldest released ones are forgotten beyond kRememberedReleases.
+    std::map<std::uint64_t, std::unique_ptr<StringEntry>> strings;
+    std::map<std::uint64_t, std::unique_ptr<ObjectEntry>> objects;
+    std::unordered_map<const void*, StringEntry*> stringByHandle;
+    std::unordered_map<const void*, ObjectEntry*> objectByHandle;
+    std::deque<std::uint64_t> releasedStrings;
+    std::deque<std::uint64_t> releasedObjects;
+    std::map<std::uint64_t, StringDataEntry> stringData;  // by token
+    std::uint64_t nextId = 1;
+
+    bool offers(Service service) const;
+    void error(std::string message);
+
+    // Strings.
+    StringEntry& newString(std::string_view bytes, TextEncoding encoding, StringShape shape,
+                           std::string_view origin, Holder holder);
+    // Live entry for a handle the plugin passed; reports unknown and released handles (null passes quietly).
+    StringEntry* liveString(HostString string, std::string_view service);
+    std::optional<std::string> utf8Text(const StringEntry& entry) const;
+    // The text in another encoding (a copy when the encoding is the same); none when it does not convert.
+    std::optional<std::string> dataIn(const StringEntry& entry, TextEncoding encoding) const;
+
+    // Objects.
+    ObjectEntry& newObject(const ClassSpec& spec, std::string_view origin, Holder holder);
+    ObjectEntry* liveObject(HostObject object, std::string_view service);
+    bool classOffered(std::string_view className) const;
+
+    // Reference counting; an entry whose holds reach zero is released.
+    void take(StringEntry& entry, Holder holder);
+    void take(ObjectEntry& entry, Holder holder);
+    void drop(StringEntry& entry, Holder holder, std::string_view service);
+    void drop(ObjectEntry& entry, Holder holder, std::string_view service);
+
+    // For reports.
+    std::string describe(const StringEntry& entry) const;
+    std::string describe(const ObjectEntry& entry) const;
+
+  private:
+    void release(StringEntry& entry);
+    void release(ObjectEntry& entry);
+    void forgetOldReleases();
+};
+
+// The host alive now, or null.
+HostState* CurrentHost();
+void SetCurrentHost(HostState* state);
+
+std::string EncodingName(TextEncoding encoding);
+
+}  // namespace standin
