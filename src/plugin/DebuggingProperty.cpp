@@ -1,0 +1,22 @@
+// The hidden Boolean property Debugging, which switches the trace on and off; the registration code attaches
+// it to every module it generates. Kept apart from the member tables, which it does not need.
+#include "diagnostics/DebugLog.h"
+#include "plugin/PluginTables.h"
+
+namespace {
+AttributeDefinition DebuggingAttributes[] = {
+    {"Hidden", ""},
+};
+}  // namespace
+
+PropertyDefinition DebuggingProperty = {
+    0,                    // reserved
+    "Debugging",          // name
+    "Boolean",            // type
+    0x26,                 // flags
+    Entry(getDebugging),  // getter: DebugFlag as a host Boolean
+    Entry(setDebugging),  // setter: DebugFlag on for any non-zero byte
+    {},                   // reserved
+    1,                    // attributeCount
+    DebuggingAttributes,  // attributes
+};
