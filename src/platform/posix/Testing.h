@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace posix_testing {
 
@@ -16,5 +19,40 @@ long LiveGlobalBlocks();
 // standard error.
 using DebugOutputSink = void (*)(const char* line, void* context);
 void SetDebugOutputSink(DebugOutputSink sink, void* context);
+
+// File searches and handles. OpenHandles counts the search and file handles not yet closed. The Last...
+// calls tell what the service was given last, the path as the units before its terminator.
+long OpenHandles();
+long FindFirstFileCalls();
+std::u16string LastFindFilePath();
+struct CreateFileCall {
+    std::u16string path;
+    bool nullPath = true;
+    std::uint32_t desiredAccess = 0;
+    std::uint32_t shareMode = 0;
+    std::uint32_t creationDisposition = 0;
+    std::uint32_t flagsAndAttributes = 0;
+    const void* security = nullptr;
+    const void* templateFile = nullptr;
+};
+long CreateFileCalls();
+CreateFileCall LastCreateFileCall();
+
+// Shell operations. FailNthShellOperation(n, code) makes the n-th SHFileOperationW from now (1: the next one)
+// return the code and do nothing; each call arms one more, n = 0 disarms them all. Every operation is
+// logged, failed ones included; LiveNameMappings counts the name-mapping objects not yet given back.
+void FailNthShellOperation(long n, int code);
+long ShellOperationCalls();
+long LiveNameMappings();
+struct ShellOperation {
+    std::uint32_t function = 0;
+    std::uint32_t flags = 0;
+    std::u16string from;  // the first entry of each list
+    std::u16string to;
+    int result = 0;
+    bool mapped = false;  // a name-mapping object was handed out
+};
+const std::vector<ShellOperation>& ShellOperations();
+void ClearShellOperations();
 
 }  // namespace posix_testing

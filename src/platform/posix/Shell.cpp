@@ -1,0 +1,208 @@
+// Shell file operations: FO_RENAME of the first entry of each list, on the system's rename that never
+// replaces (so that a taken name is found without a race), with the shell's rename on collision and its
+// name-mapping object.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Win32.h"
+#include "platform/posix/SystemPath.h"
+#include "platform/posix/Testing.h"
+
+namespace {
+
+// The name-mapping object as the plugin reads it: two words, the count (low half) and the first record's
+// address. The records and their texts follow it in the same block.
+struct NameMappingObject {
+    std::uintptr_t uNumberOfMappings;
+    SHNAMEMAPPINGW* mappings;
+};
+
+// The highest k tried in "stem (k).ext" before giving up.
+constexpr long kMaxCollisionNumber = 100000;
+
+std::mutex shellMutex;  // guards everything below
+long shellCalls = 0;
+std::vector<std::pair<long, int>> armedFailures;  // absolute call number, code
+std::vector<posix_testing::ShellOperation> operationLog;
+std::unordered_set<void*> liveMappings;
+
+std::u16string FirstEntry(PCZZWSTR list) {
+    return list ? std::u16string(list) : std::u16string();
+}
+
+bool IsSeparator(char16_t unit) {
+    return unit == u'\\' || unit == u'/';
+}
+
+// A path without separators at its end (a root stays as it is).
+std::u16string WithoutTrailingSeparators(std::u16string path) {
+    while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+// 0 on success, otherwise the errno of the failure; EEXIST when the target is taken.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    // A file system without RENAME_NOREPLACE: look, then rename.
+    struct stat entry;
+    if (lstat(to.c_str(), &entry) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::u16string CollisionName(const std::u16string& directoryPart, const std::u16string& stem,
+                             const std::u16string& extension, long number) {
+    std::u16string name = directoryPart + stem + u" (";
+    for (char digit : std::to_string(number)) name += static_cast<char16_t>(digit);
+    return name + u")" + extension;
+}
+
+void* NewNameMapping(const std::u16string& oldPath, const std::u16string& newPath) {
+    const std::size_t head = sizeof(NameMappingObject) + sizeof(SHNAMEMAPPINGW);
+    const std::size_t bytes = head + (oldPath.size() + 1 + newPath.size() + 1) * sizeof(WCHAR);
+    auto* block = static_cast<unsigned char*>(std::calloc(1, bytes));
+    if (!block) return nullptr;
+    auto* object = reinterpret_cast<NameMappingObject*>(block);
+    auto* mapping = reinterpret_cast<SHNAMEMAPPINGW*>(block + sizeof(NameMappingObject));
+    auto* oldText = reinterpret_cast<WCHAR*>(block + head);
+    WCHAR* newText = oldText + oldPath.size() + 1;
+    std::memcpy(oldText, oldPath.data(), oldPath.size() * sizeof(WCHAR));
+    std::memcpy(newText, newPath.data(), newPath.size() * sizeof(WCHAR));
+    mapping->pszOldPath = oldText;
+    mapping->pszNewPath = newText;
+    mapping->cchOldPath = static_cast<int>(oldPath.size());
+    mapping->cchNewPath = static_cast<int>(newPath.size());
+    object->uNumberOfMappings = 1;
+    object->mappings = mapping;
+    liveMappings.insert(block);
+    return block;
+}
+
+int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
+    const std::u16string source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
+    const std::u16string target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
+    std::string from;
+    std::string to;
+    if (!SystemPathFromWide(source.c_str(), from) || !SystemPathFromWide(target.c_str(), to)) {
+        return ERROR_INVALID_NAME;
+    }
+    struct stat sourceEntry;
+    if (from.empty() || lstat(from.c_str(), &sourceEntry) != 0) {
+        return from.empty() ? ERROR_FILE_NOT_FOUND : static_cast<int>(WindowsErrorFromErrno(errno));
+    }
+    if (to.empty()) return ERROR_INVALID_NAME;
+
+    int error = RenameNoReplace(from, to);
+    if (error == 0) return 0;
+    if (error != EEXIST) return static_cast<int>(WindowsErrorFromErrno(error));
+    if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) return ERROR_ALREADY_EXISTS;
+
+    // The first free "stem (k).ext" beside the target; a folder's name has no extension.
+    std::size_t split = target.size();
+    while (split > 0 && !IsSeparator(target[split - 1])) --split;
+    const std::u16string directoryPart = target.substr(0, split);
+    const std::u16string name = target.substr(split);
+    std::size_t dot = S_ISDIR(sourceEntry.st_mode) ? std::u16string::npos : name.rfind(u'.');
+    if (dot == 0) dot = std::u16string::npos;  // ".profile" is all stem
+    const std::u16string stem = name.substr(0, dot);
+    const std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+    for (long number = 2; number <= kMaxCollisionNumber; ++number) {
+        const std::u16string candidate = CollisionName(directoryPart, stem, extension, number);
+        std::string candidatePath;
+        if (!SystemPathFromWide(candidate.c_str(), candidatePath)) return ERROR_INVALID_NAME;
+        error = RenameNoReplace(from, candidatePath);
+        if (error == EEXIST) continue;
+        if (error != 0) return static_cast<int>(WindowsErrorFromErrno(error));
+        if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
+            operation.hNameMappings = NewNameMapping(FirstEntry(operation.pFrom), candidate);
+            mapped = operation.hNameMappings != nullptr;
+        }
+        return 0;
+    }
+    return ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    const long call = ++shellCalls;
+    if (!operation) return ERROR_INVALID_PARAMETER;
+
+    posix_testing::ShellOperation entry;
+    entry.function = operation->wFunc;
+    entry.flags = operation->fFlags;
+    entry.from = FirstEntry(operation->pFrom);
+    entry.to = FirstEntry(operation->pTo);
+
+    int result = 0;
+    bool failedOnPurpose = false;
+    for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
+        if (armed->first == call) {
+            result = armed->second;
+            armedFailures.erase(armed);
+            failedOnPurpose = true;
+            break;
+        }
+    }
+    if (!failedOnPurpose) {
+        operation->fAnyOperationsAborted = FALSE;
+        operation->hNameMappings = nullptr;
+        if (operation->wFunc != FO_RENAME) {
+            result = ERROR_CALL_NOT_IMPLEMENTED;
+        } else if (!operation->pFrom || !operation->pTo) {
+            result = ERROR_INVALID_PARAMETER;
+        } else {
+            result = Rename(*operation, entry.mapped);
+        }
+    }
+    entry.result = result;
+    operationLog.push_back(entry);
+    return result;
+}
+
+void SHFreeNameMappings(HANDLE nameMappings) {
+    if (!nameMappings) return;
+    std::lock_guard<std::mutex> lock(shellMutex);
+    // An object the shell never handed out, or one already given back, is left alone.
+    if (liveMappings.erase(nameMappings) == 1) std::free(nameMappings);
+}
+
+namespace posix_testing {
+void FailNthShellOperation(long n, int code) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    if (n <= 0) {
+        armedFailures.clear();
+        return;
+    }
+    armedFailures.emplace_back(shellCalls + n, code);
+}
+long ShellOperationCalls() {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    return shellCalls;
+}
+long LiveNameMappings() {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    return static_cast<long>(liveMappings.size());
+}
+const std::vector<ShellOperation>& ShellOperations() {
+    return operationLog;
+}
+void ClearShellOperations() {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    operationLog.clear();
+}
+}  // namespace posix_testing
