@@ -1,0 +1,192 @@
+#include "files/ExchangeFiles.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "diagnostics/DebugLog.h"
+#include "files/NilFolderItem.h"
+#include "platform/Win32.h"
+#include "platform/ZeroedAlloc.h"
+#include "text/FolderItemPath.h"
+#include "text/ZeroedBlockGuard.h"
+
+namespace {
+
+// Silent, no questions, no error messages; onto a taken name the shell picks a free one instead of replacing.
+constexpr FILEOP_FLAGS kRenameFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+// The same, with the shell reporting the name it picked.
+constexpr FILEOP_FLAGS kReportingRenameFlags = kRenameFlags | FOF_WANTMAPPINGHANDLE;
+static_assert(kRenameFlags == 0x041C && kReportingRenameFlags == 0x043C, "the shell's flag words");
+
+// The shell's name-mapping object: the count of mappings, then the address of the first of them.
+struct NameMappingObject {
+    std::uintptr_t uNumberOfMappings;
+    SHNAMEMAPPINGW* mappings;
+};
+
+std::uint32_t MappingCount(const NameMappingObject* object) {
+    return static_cast<std::uint32_t>(object->uNumberOfMappings);
+}
+
+// Gives the shell's name-mapping object back when the call is over.
+class NameMappings {
+  public:
+    explicit NameMappings(LPVOID handle) : handle_(handle) {}
+    NameMappings(const NameMappings&) = delete;
+    NameMappings& operator=(const NameMappings&) = delete;
+    ~NameMappings() { SHFreeNameMappings(handle_); }
+    const NameMappingObject* object() const { return static_cast<const NameMappingObject*>(handle_); }
+
+  private:
+    LPVOID handle_;
+};
+
+void TracePaths(const char* sourceTag, const WCHAR* source, const char* targetTag, const WCHAR* target) {
+    if (DebugFlag) DebugLogWide(sourceTag, source);
+    if (DebugFlag) DebugLogWide(targetTag, target);
+}
+
+void TraceMappings(const NameMappingObject* object) {
+    if (DebugFlag) DebugLogPointer("hNameMappings", object);
+    if (!object || !DebugFlag) return;
+    DebugLogUnsigned("uNumberOfMappings", MappingCount(object));
+    for (std::uint32_t i = 0; i < MappingCount(object); ++i) {
+        const SHNAMEMAPPINGW* w = object->mappings + i;
+        if (DebugFlag) DebugLogInt("w->cchOldPath", w->cchOldPath);
+        if (DebugFlag) DebugLogInt("w->cchNewPath", w->cchNewPath);
+        if (DebugFlag) DebugLogWide("w->pszOldPath", w->pszOldPath);
+        if (DebugFlag) DebugLogWide("w->pszNewPath", w->pszNewPath);
+    }
+}
+
+// One rename through the shell; the record is filled afresh every time. With a mapping slot, the shell is
+// asked to report a name it picks, and the slot receives its name-mapping object (or null).
+int RenameItem(const WCHAR* from, const WCHAR* to, LPVOID* nameMappings) {
+    SHFILEOPSTRUCTW operation;
+    std::memset(&operation, 0, sizeof operation);
+    operation.hwnd = nullptr;
+    operation.wFunc = FO_RENAME;
+    operation.pFrom = from;
+    operation.pTo = to;
+    operation.fFlags = nameMappings ? kReportingRenameFlags : kRenameFlags;
+    operation.fAnyOperationsAborted = FALSE;
+    operation.hNameMappings = nullptr;
+    operation.lpszProgressTitle = nullptr;
+    const int code = SHFileOperationW(&operation);
+    if (DebugFlag) DebugLogInt("SHFileOperationW", code);
+    if (nameMappings) *nameMappings = operation.hNameMappings;
+    return code;
+}
+
+// A rename that puts an item back. It asks the shell to report a name it has to pick, so that an item that
+// cannot go back to its own path (someone took it meanwhile) is never replaced or moved to a name nobody
+// learns: the name is traced.
+int RenameBack(const WCHAR* from, const WCHAR* to) {
+    LPVOID handle = nullptr;
+    const int code = RenameItem(from, to, &handle);
+    const NameMappings mappings(handle);
+    if (handle) TraceMappings(mappings.object());
+    return code;
+}
+
+// The new path of the last mapping (the item's present place), or null when the object holds none.
+const WCHAR* LastNewPath(const NameMappingObject* object) {
+    if (!object || MappingCount(object) == 0 || !object->mappings) return nullptr;
+    return object->mappings[MappingCount(object) - 1].pszNewPath;
+}
+
+// A copy of the units before the text's first zero unit, followed by two zero units, so that it serves as a
+// shell path list; null when no block can be had.
+WCHAR* PathListCopy(const WCHAR* text) {
+    if (!text) return nullptr;
+    std::size_t length = 0;
+    while (text[length]) ++length;
+    auto* copy = static_cast<WCHAR*>(ZeroedAlloc(2 * static_cast<std::int64_t>(length) + 4));
+    if (copy) std::memcpy(copy, text, length * sizeof(WCHAR));
+    return copy;
+}
+
+// Rename 4: the first item from where rename 1 put it (the collision path, or the second path when the shell
+// picked no name) back to the first path, which rename 1 freed.
+void UndoFirstRename(const WCHAR* firstPath, const WCHAR* secondPath, const WCHAR* firstItemNow) {
+    if (DebugFlag) DebugLogMessage("undo first rename");
+    if (DebugFlag) DebugLogMessage("Rename4");
+    TracePaths("f1", firstPath, "f2", secondPath);
+    RenameBack(firstItemNow, firstPath);
+}
+
+std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
+    // Rename 1: the first item onto the second path, which is taken, so the shell picks a free name.
+    if (DebugFlag) DebugLogMessage("Rename1");
+    TracePaths("f1", firstPath, "f2", secondPath);
+    LPVOID handle = nullptr;
+    int code = RenameItem(firstPath, secondPath, &handle);
+    if (code != 0) return code;  // nothing moved; the mapping handle is not the call's to read
+
+    const NameMappings mappings(handle);
+    TraceMappings(mappings.object());
+    const WCHAR* reported = LastNewPath(mappings.object());
+    ZeroedBlockGuard collisionBlock(PathListCopy(reported));
+    const auto* collisionPath = static_cast<const WCHAR*>(collisionBlock.get());
+
+    if (handle && !collisionPath) {
+        // The first item sits at a name of the shell's that cannot be copied for the renames to come: stop
+        // before the second item moves, and put the first item back if a copy can be had now.
+        if (DebugFlag) DebugLogMessage("no collision path");
+        const ZeroedBlockGuard retry(PathListCopy(reported));
+        if (retry.get()) UndoFirstRename(firstPath, secondPath, static_cast<const WCHAR*>(retry.get()));
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+
+    // Rename 2: the second item onto the first path, which rename 1 freed.
+    if (DebugFlag) DebugLogMessage("Rename2");
+    TracePaths("f1", firstPath, "f2", secondPath);
+    code = RenameItem(secondPath, firstPath, nullptr);
+    if (DebugFlag) DebugLogWide("ft", collisionPath);
+    if (code != 0) {
+        UndoFirstRename(firstPath, secondPath, collisionPath ? collisionPath : secondPath);
+        return code;
+    }
+    if (!collisionPath) {
+        // Nothing was at the second path: rename 1 moved the first item there and rename 2 brought it back.
+        return ERROR_FILE_NOT_FOUND;
+    }
+
+    // Rename 3: the first item from the collision path onto the second path, which rename 2 freed.
+    if (DebugFlag) DebugLogMessage("Rename3");
+    TracePaths("ft", collisionPath, "f2", secondPath);
+    code = RenameItem(collisionPath, secondPath, nullptr);
+    if (code != 0) {
+        // Rename 5: the second item back from the first path; then rename 4 brings the first item home.
+        if (DebugFlag) DebugLogMessage("undo second rename");
+        if (DebugFlag) DebugLogMessage("Rename5");
+        TracePaths("f1", firstPath, "f2", secondPath);
+        if (RenameBack(firstPath, secondPath) == 0) UndoFirstRename(firstPath, secondPath, collisionPath);
+    }
+    return code;
+}
+
+}  // namespace
+
+std::int32_t ExchangeFilesXKZ(HostObject first, HostObject second) {
+    if (DebugFlag) DebugLogMessage("ExchangeFilesXKZ");
+    if (DebugFlag) DebugLogPointer("file1", first);
+    if (DebugFlag) DebugLogPointer("file2", second);
+    if (!first || !second) {
+        ReportNilFolderItem(first ? "file2" : "file1");
+        return 0;
+    }
+
+    std::int32_t result = -1;
+    // Declared in this order, the second holder is released before the first also when a failure unwinds.
+    FolderItemPath firstItem(first);
+    FolderItemPath secondItem(second);
+    const WCHAR* firstPath = firstItem.Path();
+    const WCHAR* secondPath = secondItem.Path();
+    if (firstPath && secondPath) result = Exchange(firstPath, secondPath);
+
+    if (DebugFlag) DebugLogInt("result", result);
+    secondItem.Release();
+    firstItem.Release();
+    return result;
+}
