@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 #include "support/PluginFixture.h"
 
@@ -12,6 +13,14 @@ struct VersionCase {
     std::optional<double> reported;
     std::uint32_t apiLevel;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* out) {
+    if (c.reported)
+        *out << "version " << *c.reported;
+    else
+        *out << "no version";
+    *out << " -> API level " << c.apiLevel;
+}
 
 class ApiLevelTest : public PluginFixture, public ::testing::WithParamInterface<VersionCase> {};
 

@@ -1,6 +1,7 @@
 // The trace switch and the line writers, observed through the stand-in's debugger output.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "diagnostics/DebugLog.h"
@@ -105,6 +106,10 @@ struct BoundedCase {
     std::size_t capacity;
     int result;
 };
+
+void PrintTo(const BoundedCase& c, std::ostream* out) {
+    *out << c.textLength << " characters into " << c.capacity << " bytes";
+}
 
 class FormatBoundedTest : public ::testing::TestWithParam<BoundedCase> {};
 
