@@ -6,12 +6,15 @@
 //   class MyTest : public PluginFixture {};                    // host version 2020.02
 //   TEST_F(MyTest, Works) { ReconnectHost(2011.04); ... }      // another version, or std::nullopt: none
 //   HostString s = PluginString(host().makeString("abc", standin::kEncodingUTF8));
+//   OverrideService("REALConvertString", reinterpret_cast<void*>(&MyConvert));  // the test's entry point
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
@@ -42,6 +45,8 @@ class PluginFixture : public ::testing::Test {
     void TearDown() override {
         DebugFlag = 0;
         if (host_) ExpectCleanAudit();
+        overrides_.clear();
+        overriding_ = nullptr;
         host_.reset();
         ConnectHost(nullptr);  // nothing may call into the host that is gone
 #if !defined(_WIN32)
@@ -55,9 +60,22 @@ class PluginFixture : public ::testing::Test {
     // replaced is checked first.
     void ReconnectHost(std::optional<double> version) {
         if (host_) ExpectCleanAudit();
+        overrides_.clear();
         host_.reset();
         host_ = std::make_unique<standin::StandInHost>(version);
         ConnectHost(host_->resolver());
+    }
+
+    // From now on the resolver answers this entry point for the name (null: the name is not offered); the
+    // plugin is connected again, so its service cache starts empty. Every other name goes to the host, and
+    // HostEntry gives the host's own entry point. A new host comes without overrides.
+    void OverrideService(const std::string& name, void* entry) {
+        overrides_[name] = entry;
+        overriding_ = this;
+        ConnectHost(&OverridingResolver);
+    }
+    void* HostEntry(const char* name) {
+        return host_->resolver()(name);
     }
 
     standin::StandInHost& host() {
@@ -81,6 +99,14 @@ class PluginFixture : public ::testing::Test {
     }
 
   private:
+    static void* OverridingResolver(const char* name) {
+        auto found = overriding_->overrides_.find(name);
+        if (found != overriding_->overrides_.end()) return found->second;
+        return overriding_->host_->resolver()(name);
+    }
+
+    static inline PluginFixture* overriding_ = nullptr;
+    std::map<std::string, void*> overrides_;
     std::optional<double> initialVersion_;
     std::unique_ptr<standin::StandInHost> host_;
 #if !defined(_WIN32)

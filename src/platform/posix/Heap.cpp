@@ -9,10 +9,12 @@ namespace {
 std::atomic<long> allocCalls{0};
 std::atomic<long> liveBlocks{0};
 std::atomic<long> failAtCall{0};  // absolute call number that fails; 0: none
+std::atomic<SIZE_T> lastBytes{0};
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     const long call = ++allocCalls;
+    lastBytes = bytes;
     if (failAtCall.load() != 0 && call == failAtCall.load()) {
         failAtCall = 0;
         return nullptr;
@@ -41,5 +43,8 @@ long GlobalAllocCalls() {
 }
 long LiveGlobalBlocks() {
     return liveBlocks.load();
+}
+std::size_t LastGlobalAllocBytes() {
+    return lastBytes.load();
 }
 }  // namespace posix_testing

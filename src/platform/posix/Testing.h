@@ -14,6 +14,8 @@ namespace posix_testing {
 void FailNthGlobalAlloc(long n);
 long GlobalAllocCalls();
 long LiveGlobalBlocks();
+// The size asked for by the latest GlobalAlloc call, failed or not.
+std::size_t LastGlobalAllocBytes();
 
 // Debugger output. With a sink installed each line goes to it instead of standard error; null restores
 // standard error.
