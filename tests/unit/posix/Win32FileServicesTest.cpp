@@ -1,0 +1,336 @@
+// The stand-in's file search, file handles and file times on real files and folders: times in full precision
+// from the system, the path conventions, the open rules, and SetFileTime changing exactly the times asked
+// for.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "platform/Win32.h"
+#include "platform/posix/Testing.h"
+#include "support/SystemFileTimes.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+constexpr DWORD kCreateAlways = 2;  // a disposition the stand-in does not offer
+
+std::uint64_t TicksOf(const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+FILETIME FileTimeOf(std::uint64_t ticks) {
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+// Every test ends with as many handles open as it began with.
+class Win32FileServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { handlesAtStart_ = posix_testing::OpenHandles(); }
+    void TearDown() override {
+        EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
+    }
+
+    // Searches for the path; the entry, or the error code as the last error.
+    bool Find(const std::u16string& path, WIN32_FIND_DATAW& entry) {
+        HANDLE search = FindFirstFileW(path.c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_ + 1);
+        EXPECT_TRUE(FindClose(search));
+        return true;
+    }
+
+    HANDLE OpenForWriting(const std::string& path,
+                          DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL) {
+        return CreateFileW(WideOf(path).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           flags, nullptr);
+    }
+
+    TemporaryFolder folder;
+    long handlesAtStart_ = 0;
+};
+
+// --- FindFirstFileW
+// -----------------------------------------------------------------------------------------
+
+TEST_F(Win32FileServicesTest, SearchReportsTheSystemTimesToTheTick) {
+    const std::string file = folder.MakeFile("times.txt", "12345");
+    SetSystemTimes(file, {1600000000, 123456789}, {1700000000, 987654321});
+    const SystemFileTimes system = SystemFileTimesOf(file);
+
+    WIN32_FIND_DATAW entry;
+    ASSERT_TRUE(Find(WideOf(file), entry));
+    EXPECT_EQ(TicksOf(entry.ftLastAccessTime), (1600000000ull + 11644473600ull) * 10000000ull + 1234567);
+    EXPECT_EQ(TicksOf(entry.ftLastWriteTime), (1700000000ull + 11644473600ull) * 10000000ull + 9876543);
+    EXPECT_EQ(TicksOf(entry.ftCreationTime), ExpectedCreationTime(system).Ticks())
+        << (system.hasBirth ? "birth time" : "earlier of change and write time");
+    EXPECT_EQ(entry.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(entry.nFileSizeLow, 5u);
+    EXPECT_EQ(std::u16string(entry.cFileName), u"times.txt");
+}
+
+TEST_F(Win32FileServicesTest, AFolderIsFoundByItsNameButNotWithATrailingSeparator) {
+    const std::string sub = folder.MakeFolder("sub");
+    WIN32_FIND_DATAW entry;
+    ASSERT_TRUE(Find(WideOf(sub), entry));
+    EXPECT_EQ(entry.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(TicksOf(entry.ftLastWriteTime), SystemFileTimesOf(sub).modification.Ticks());
+
+    for (const std::string& trailing : {sub + "/", WithBackslashes(sub) + "\\"}) {
+        SCOPED_TRACE(trailing);
+        EXPECT_FALSE(Find(WideOf(trailing), entry));
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    }
+}
+
+TEST_F(Win32FileServicesTest, PathsAreReadWithTheWindowsConventions) {
+    const std::string name =
+        "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt";  // é, 日本, an emoji
+    const std::string file = folder.MakeFile(name, "x");
+    const std::u16string spellings[] = {
+        WideOf(file),
+        WideOf(WithBackslashes(file)),
+        u"\\\\?\\" + WideOf(file),
+        u"\\\\?\\" + WideOf(WithBackslashes(file)),
+    };
+    for (const std::u16string& spelling : spellings) {
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(spelling, entry)) << GetLastError();
+        EXPECT_EQ(std::u16string(entry.cFileName), WideOf(name));
+    }
+}
+
+TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
+    folder.MakeFile("a.txt");
+    const struct {
+        const char* what;
+        std::u16string path;
+        DWORD error;
+    } cases[] = {
+        {"empty", u"", ERROR_FILE_NOT_FOUND},
+        {"missing", WideOf(folder.PathOf("missing.txt")), ERROR_FILE_NOT_FOUND},
+        {"under a file", WideOf(folder.PathOf("a.txt/b")), ERROR_PATH_NOT_FOUND},
+        {"wildcard", WideOf(folder.PathOf("*.txt")), ERROR_INVALID_NAME},
+        {"lone surrogate", WideOf(folder.PathOf("a")) + u"\xD800.txt", ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WIN32_FIND_DATAW entry;
+        EXPECT_FALSE(Find(c.path, entry));
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(FindFirstFileW(nullptr, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+}
+
+// --- CreateFileW and the handles ---------------------------------------------------------------------------
+
+TEST_F(Win32FileServicesTest, OpenRules) {
+    const std::string file = folder.MakeFile("a.txt");
+    const std::string sub = folder.MakeFolder("sub");
+    const std::string readOnly = folder.MakeFile("read-only.txt");
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    constexpr DWORD kNormal = FILE_ATTRIBUTE_NORMAL;
+    constexpr DWORD kBackup = FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL;
+    const struct {
+        const char* what;
+        std::string path;
+        DWORD access;
+        DWORD disposition;
+        DWORD flags;
+        DWORD error;  // 0: opens
+    } cases[] = {
+        {"file", file, GENERIC_WRITE, OPEN_EXISTING, kNormal, 0},
+        {"file with backup semantics", file, GENERIC_WRITE, OPEN_EXISTING, kBackup, 0},
+        {"file for reading and writing", file, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, kNormal, 0},
+        {"folder without backup semantics", sub, GENERIC_WRITE, OPEN_EXISTING, kNormal, ERROR_ACCESS_DENIED},
+        {"folder with backup semantics", sub, GENERIC_WRITE, OPEN_EXISTING, kBackup, 0},
+        {"folder with a trailing separator", sub + "/", GENERIC_WRITE, OPEN_EXISTING, kBackup, 0},
+        // The read-only attribute refuses writing to everyone, an administrator (root) too.
+        {"read-only file for writing", readOnly, GENERIC_WRITE, OPEN_EXISTING, kBackup, ERROR_ACCESS_DENIED},
+        {"read-only file for reading", readOnly, GENERIC_READ, OPEN_EXISTING, kNormal, 0},
+        {"missing file", folder.PathOf("missing.txt"), GENERIC_WRITE, OPEN_EXISTING, kBackup,
+         ERROR_FILE_NOT_FOUND},
+        {"empty path", "", GENERIC_WRITE, OPEN_EXISTING, kBackup, ERROR_PATH_NOT_FOUND},
+        {"file with a trailing separator", file + "/", GENERIC_WRITE, OPEN_EXISTING, kNormal,
+         ERROR_PATH_NOT_FOUND},
+        {"another disposition", file, GENERIC_WRITE, kCreateAlways, kNormal, ERROR_INVALID_PARAMETER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HANDLE handle = CreateFileW(WideOf(c.path).c_str(), c.access, FILE_SHARE_WRITE, nullptr,
+                                    c.disposition, c.flags, nullptr);
+        if (c.error == 0) {
+            ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+            EXPECT_NE(handle, nullptr);
+            EXPECT_TRUE(CloseHandle(handle));
+        } else {
+            EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+TEST_F(Win32FileServicesTest, AUserWithoutWritePermissionCannotOpenForWriting) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write every file and folder; the read-only case is in OpenRules";
+    const std::string file = folder.MakeFile("a.txt");
+    const std::string sub = folder.MakeFolder("sub");
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+    EXPECT_EQ(OpenForWriting(sub), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+}
+
+TEST_F(Win32FileServicesTest, HandlesCloseOnceAndOnlyWithTheirOwnService) {
+    const std::string file = folder.MakeFile("a.txt");
+    HANDLE opened = OpenForWriting(file);
+    ASSERT_NE(opened, INVALID_HANDLE_VALUE);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(WideOf(file).c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_ + 2);
+
+    EXPECT_FALSE(FindClose(opened));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(CloseHandle(search));
+    EXPECT_TRUE(CloseHandle(opened));
+    EXPECT_FALSE(CloseHandle(opened));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_FALSE(FindClose(search));
+    EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_);
+}
+
+TEST_F(Win32FileServicesTest, CreateFileRecordsWhatItWasGiven) {
+    const long before = posix_testing::CreateFileCalls();
+    const std::u16string path = u"\\\\?\\" + WideOf(folder.PathOf("missing"));
+    HANDLE templateFile = reinterpret_cast<HANDLE>(0x1234);
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_READ, 7, nullptr, OPEN_EXISTING, 0x80, templateFile),
+              INVALID_HANDLE_VALUE);
+    const posix_testing::CreateFileCall call = posix_testing::LastCreateFileCall();
+    EXPECT_EQ(posix_testing::CreateFileCalls(), before + 1);
+    EXPECT_FALSE(call.nullPath);
+    EXPECT_EQ(call.path, path);
+    EXPECT_EQ(call.desiredAccess, GENERIC_READ);
+    EXPECT_EQ(call.shareMode, 7u);
+    EXPECT_EQ(call.creationDisposition, OPEN_EXISTING);
+    EXPECT_EQ(call.flagsAndAttributes, 0x80u);
+    EXPECT_EQ(call.templateFile, templateFile);
+
+    EXPECT_EQ(CreateFileW(nullptr, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(posix_testing::LastCreateFileCall().nullPath);
+}
+
+// --- SetFileTime
+// --------------------------------------------------------------------------------------------
+
+constexpr FILETIME kHold = {0xFFFFFFFF, 0xFFFFFFFF};
+constexpr SystemTime kAccessBefore = {1500000000, 111111111};
+constexpr SystemTime kWriteBefore = {1510000000, 222222222};
+// 2021-03-04 05:06:07.8901234 UTC.
+const SystemTime kNew = {1614834367, 890123400};
+
+enum class Slot { None, Hold, New, Zero };
+
+struct SetCase {
+    const char* what;
+    Slot creation, access, write;
+    bool succeeds;
+};
+
+const SetCase kSetCases[] = {
+    {"write time only", Slot::None, Slot::Hold, Slot::New, true},
+    {"access time only", Slot::None, Slot::New, Slot::Hold, true},
+    {"write time, access null", Slot::None, Slot::None, Slot::New, true},
+    {"both", Slot::None, Slot::New, Slot::New, true},
+    {"zero and hold change nothing", Slot::Zero, Slot::Zero, Slot::Hold, true},
+    {"creation time", Slot::New, Slot::Hold, Slot::Hold, false},
+    {"creation time with write time", Slot::New, Slot::Hold, Slot::New, false},
+};
+
+class SetFileTimeTest : public Win32FileServicesTest,
+                        public ::testing::WithParamInterface<std::tuple<bool, SetCase>> {};
+
+TEST_P(SetFileTimeTest, ChangesExactlyTheTimesAskedFor) {
+    const bool onFolder = std::get<0>(GetParam());
+    const SetCase& c = std::get<1>(GetParam());
+    const std::string path = onFolder ? folder.MakeFolder("item") : folder.MakeFile("item.txt", "data");
+    SetSystemTimes(path, kAccessBefore, kWriteBefore);
+    const SystemFileTimes before = SystemFileTimesOf(path);
+
+    const FILETIME newTime = FileTimeOf(kNew.Ticks());
+    const FILETIME zero = {0, 0};
+    auto pick = [&](Slot slot) -> const FILETIME* {
+        switch (slot) {
+            case Slot::None:
+                return nullptr;
+            case Slot::Hold:
+                return &kHold;
+            case Slot::New:
+                return &newTime;
+            case Slot::Zero:
+                return &zero;
+        }
+        return nullptr;
+    };
+    HANDLE file = OpenForWriting(path);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFileTime(file, pick(c.creation), pick(c.access), pick(c.write)) != 0, c.succeeds);
+    if (!c.succeeds) {
+        EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    }
+    EXPECT_TRUE(CloseHandle(file));
+
+    const SystemFileTimes after = SystemFileTimesOf(path);
+    const bool accessChanges = c.succeeds && c.access == Slot::New;
+    const bool writeChanges = c.succeeds && c.write == Slot::New;
+    EXPECT_EQ(after.access, accessChanges ? kNew : before.access);
+    EXPECT_EQ(after.modification, writeChanges ? kNew : before.modification);
+    EXPECT_EQ(after.hasBirth, before.hasBirth);
+    EXPECT_EQ(after.birth, before.birth);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilesAndFolders, SetFileTimeTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kSetCases)),
+                         [](const auto& testCase) {
+                             std::string name =
+                                 std::string(std::get<0>(testCase.param) ? "Folder_" : "File_") +
+                                 std::get<1>(testCase.param).what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFileTimeOutOfRange) {
+    const std::string file = folder.MakeFile("a.txt");
+    SetSystemTimes(file, kAccessBefore, kWriteBefore);
+    const FILETIME newTime = FileTimeOf(kNew.Ticks());
+    HANDLE reading =
+        CreateFileW(WideOf(file).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0x80, nullptr);
+    ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(SetFileTime(reading, nullptr, nullptr, &newTime));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(CloseHandle(reading));
+
+    HANDLE writing = OpenForWriting(file);
+    ASSERT_NE(writing, INVALID_HANDLE_VALUE);
+    const FILETIME outOfRange = {0, 0x80000000};
+    EXPECT_FALSE(SetFileTime(writing, nullptr, nullptr, &outOfRange));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(CloseHandle(writing));
+    EXPECT_FALSE(SetFileTime(writing, nullptr, nullptr, &newTime));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(SystemFileTimesOf(file).modification, kWriteBefore);
+}
+
+}  // namespace

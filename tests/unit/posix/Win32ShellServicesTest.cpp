@@ -1,0 +1,232 @@
+// The stand-in's shell renames on real files and folders: plain renames, the Windows error codes, rename on
+// collision with the first free "stem (k).ext" name, the name-mapping object in the layout the plugin reads,
+// and the seam that fails a chosen operation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/Win32.h"
+#include "platform/posix/Testing.h"
+#include "support/TemporaryFolder.h"
+
+namespace {
+
+constexpr FILEOP_FLAGS kCollisionFlags = 0x041C;  // silent, rename on collision, no questions, no error UI
+constexpr FILEOP_FLAGS kMappingFlags = 0x043C;    // the same, with the name-mapping object
+constexpr FILEOP_FLAGS kPlainFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+
+// A path as a shell path list: the text and two zero units.
+std::u16string ListOf(const std::string& path) {
+    std::u16string list = WideOf(path);
+    list.push_back(0);
+    return list;
+}
+
+class Win32ShellServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        posix_testing::FailNthShellOperation(0, 0);
+        mappingsAtStart_ = posix_testing::LiveNameMappings();
+    }
+    void TearDown() override {
+        posix_testing::FailNthShellOperation(0, 0);
+        EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
+    }
+
+    // One rename; the shell's code, and the name-mapping handle in *mappings when asked for.
+    int Rename(const std::string& from, const std::string& to, FILEOP_FLAGS flags,
+               LPVOID* mappings = nullptr) {
+        const std::u16string fromList = ListOf(from);
+        const std::u16string toList = ListOf(to);
+        SHFILEOPSTRUCTW operation = {};
+        operation.wFunc = FO_RENAME;
+        operation.pFrom = fromList.c_str();
+        operation.pTo = toList.c_str();
+        operation.fFlags = flags;
+        const int code = SHFileOperationW(&operation);
+        if (mappings) {
+            *mappings = operation.hNameMappings;
+        } else {
+            EXPECT_EQ(operation.hNameMappings, nullptr);
+            SHFreeNameMappings(operation.hNameMappings);
+        }
+        return code;
+    }
+
+    TemporaryFolder folder;
+
+  private:
+    long mappingsAtStart_ = 0;
+};
+
+using Entries = std::map<std::string, std::string>;
+
+TEST_F(Win32ShellServicesTest, RenameOntoAFreeNameMovesTheItemAndReportsNoMapping) {
+    folder.MakeFile("a.txt", "first");
+    LPVOID mappings = reinterpret_cast<LPVOID>(0x1);  // the shell sets it
+    EXPECT_EQ(Rename(folder.PathOf("a.txt"), folder.PathOf("b.txt"), kMappingFlags, &mappings), 0);
+    EXPECT_EQ(mappings, nullptr);
+    EXPECT_EQ(folder.Entries(), (Entries{{"b.txt", "first"}}));
+}
+
+TEST_F(Win32ShellServicesTest, Failures) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    const Entries before = folder.Entries();
+    const struct {
+        const char* what;
+        std::string from, to;
+        FILEOP_FLAGS flags;
+        int code;
+    } cases[] = {
+        {"missing source", folder.PathOf("missing.txt"), folder.PathOf("c.txt"), kMappingFlags, 2},
+        {"empty source", "", folder.PathOf("c.txt"), kMappingFlags, 2},
+        {"taken name without rename on collision", folder.PathOf("a.txt"), folder.PathOf("b.txt"),
+         kPlainFlags, 183},
+        {"target folder missing", folder.PathOf("a.txt"), folder.PathOf("none/c.txt"), kMappingFlags, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Rename(c.from, c.to, c.flags), c.code);
+        EXPECT_EQ(folder.Entries(), before);
+    }
+}
+
+TEST_F(Win32ShellServicesTest, AnotherOperationThanRenameIsNotOffered) {
+    folder.MakeFile("a.txt");
+    const std::u16string from = ListOf(folder.PathOf("a.txt"));
+    const std::u16string to = ListOf(folder.PathOf("b.txt"));
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_COPY;
+    operation.pFrom = from.c_str();
+    operation.pTo = to.c_str();
+    EXPECT_EQ(SHFileOperationW(&operation), static_cast<int>(ERROR_CALL_NOT_IMPLEMENTED));
+    EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", ""}}));
+}
+
+struct CollisionCase {
+    const char* what;
+    const char* target;
+    bool folderSource;
+    const char* alsoTaken;  // a name taken besides the target, or null
+    const char* expected;
+};
+
+const CollisionCase kCollisionCases[] = {
+    {"file", "b.txt", false, nullptr, "b (2).txt"},
+    {"second free number", "b.txt", false, "b (2).txt", "b (3).txt"},
+    {"last dot", "archive.tar.gz", false, nullptr, "archive.tar (2).gz"},
+    {"no extension", "notes", false, nullptr, "notes (2)"},
+    {"leading dot", ".profile", false, nullptr, ".profile (2)"},
+    {"folder keeps its dots", "my.dir", true, nullptr, "my.dir (2)"},
+    {"non-ASCII", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80.txt", false, nullptr,
+     "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 (2).txt"},
+};
+
+class ShellCollisionTest : public Win32ShellServicesTest,
+                           public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(ShellCollisionTest, TheItemGetsTheFirstFreeNameAndTheMappingReportsIt) {
+    const CollisionCase& c = GetParam();
+    const std::string source =
+        c.folderSource ? folder.MakeFolder("source") : folder.MakeFile("source", "moving");
+    if (c.folderSource) {
+        folder.MakeFolder(c.target);
+    } else {
+        folder.MakeFile(c.target, "staying");
+    }
+    if (c.alsoTaken) folder.MakeFile(c.alsoTaken, "also staying");
+
+    // The host's form of paths: backslashes. The new path keeps the caller's form.
+    const std::string from = WithBackslashes(source);
+    const std::string to = WithBackslashes(folder.PathOf(c.target));
+    LPVOID handle = nullptr;
+    ASSERT_EQ(Rename(from, to, kMappingFlags, &handle), 0);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(posix_testing::LiveNameMappings(), 1);
+
+    // Read by word offsets, as the plugin does: the count, then the address of four-word records.
+    const auto* words = static_cast<const std::uintptr_t*>(handle);
+    EXPECT_EQ(static_cast<std::uint32_t>(words[0]), 1u);
+    const auto* record = reinterpret_cast<const std::uintptr_t*>(words[1]);
+    const auto* oldPath = reinterpret_cast<const char16_t*>(record[0]);
+    const auto* newPath = reinterpret_cast<const char16_t*>(record[1]);
+    EXPECT_EQ(std::u16string(oldPath), WideOf(from));
+    EXPECT_EQ(std::u16string(newPath), WideOf(WithBackslashes(folder.PathOf(c.expected))));
+    EXPECT_EQ(static_cast<std::int32_t>(record[2]), static_cast<std::int32_t>(WideOf(from).size()));
+    EXPECT_EQ(static_cast<std::int32_t>(record[3]),
+              static_cast<std::int32_t>(std::u16string(newPath).size()));
+    SHFreeNameMappings(handle);
+    EXPECT_EQ(posix_testing::LiveNameMappings(), 0);
+
+    Entries expected = {{c.target, c.folderSource ? "<folder>" : "staying"},
+                        {c.expected, c.folderSource ? "<folder>" : "moving"}};
+    if (c.alsoTaken) expected[c.alsoTaken] = "also staying";
+    EXPECT_EQ(folder.Entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShellCollisionTest, ::testing::ValuesIn(kCollisionCases),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(Win32ShellServicesTest, WithoutTheMappingFlagTheCollisionNameIsNotReported) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    EXPECT_EQ(Rename(folder.PathOf("a.txt"), folder.PathOf("b.txt"), kCollisionFlags), 0);
+    EXPECT_EQ(folder.Entries(), (Entries{{"b.txt", "second"}, {"b (2).txt", "first"}}));
+}
+
+TEST_F(Win32ShellServicesTest, ATrailingSeparatorOnAFolderIsAccepted) {
+    folder.MakeFolder("one");
+    EXPECT_EQ(
+        Rename(WithBackslashes(folder.PathOf("one")) + "\\", folder.PathOf("two") + "/", kCollisionFlags), 0);
+    EXPECT_EQ(folder.Entries(), (Entries{{"two", "<folder>"}}));
+}
+
+TEST_F(Win32ShellServicesTest, FreeingNullOrAnUnknownObjectDoesNothing) {
+    SHFreeNameMappings(nullptr);
+    int notAMapping = 0;
+    SHFreeNameMappings(&notAMapping);
+    EXPECT_EQ(posix_testing::LiveNameMappings(), 0);
+}
+
+TEST_F(Win32ShellServicesTest, TheSeamFailsTheChosenOperationsAndLogsEveryOne) {
+    folder.MakeFile("a.txt", "first");
+    posix_testing::ClearShellOperations();
+    posix_testing::FailNthShellOperation(2, 1234);
+    posix_testing::FailNthShellOperation(3, 5);
+    const long calls = posix_testing::ShellOperationCalls();
+
+    EXPECT_EQ(Rename(folder.PathOf("a.txt"), folder.PathOf("b.txt"), kMappingFlags), 0);
+    EXPECT_EQ(Rename(folder.PathOf("b.txt"), folder.PathOf("c.txt"), kCollisionFlags), 1234);
+    EXPECT_EQ(Rename(folder.PathOf("b.txt"), folder.PathOf("c.txt"), kCollisionFlags), 5);
+    EXPECT_EQ(folder.Entries(), (Entries{{"b.txt", "first"}})) << "a failed operation does nothing";
+    EXPECT_EQ(Rename(folder.PathOf("b.txt"), folder.PathOf("c.txt"), kCollisionFlags), 0);
+    EXPECT_EQ(folder.Entries(), (Entries{{"c.txt", "first"}}));
+    EXPECT_EQ(posix_testing::ShellOperationCalls(), calls + 4);
+
+    const auto& log = posix_testing::ShellOperations();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].function, FO_RENAME);
+    EXPECT_EQ(log[0].flags, kMappingFlags);
+    EXPECT_EQ(log[0].from, WideOf(folder.PathOf("a.txt")));
+    EXPECT_EQ(log[0].to, WideOf(folder.PathOf("b.txt")));
+    EXPECT_EQ(log[1].result, 1234);
+    EXPECT_EQ(log[2].result, 5);
+    EXPECT_EQ(log[3].flags, kCollisionFlags);
+    EXPECT_EQ(log[3].result, 0);
+
+    posix_testing::FailNthShellOperation(1, 7);
+    posix_testing::FailNthShellOperation(0, 0);
+    EXPECT_EQ(Rename(folder.PathOf("c.txt"), folder.PathOf("d.txt"), kCollisionFlags), 0) << "disarmed";
+}
+
+}  // namespace
