@@ -123,8 +123,6 @@ std::string_view StringEntry::data() const {
     return std::string_view(reinterpret_cast<const char*>(storage.text), length);
 }
 
-HostState::~HostState() = default;
-
 bool HostState::offers(Service service) const {
     if (services[static_cast<std::size_t>(service)].withdrawn) return false;
     return service != Service::GetRBVersion || version.has_value();

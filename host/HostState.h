@@ -115,7 +115,6 @@ struct ServiceState {
 
 struct HostState {
     explicit HostState(std::optional<double> hostVersion) : version(hostVersion) {}
-    ~HostState();
 
     std::optional<double> version;
     std::array<ServiceState, kServiceCount> services{};

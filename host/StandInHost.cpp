@@ -213,17 +213,16 @@ void StandInHost::release(void* objectOrString) {
 void* StandInHost::adopt(void* objectOrString) {
     if (!objectOrString) return nullptr;
     Holds& holds = HoldsOf(*state_, objectOrString);
-    StringEntry* string = FindStringEntry(*state_, objectOrString);
-    const std::string what =
-        string ? state_->describe(*string) : state_->describe(ObjectOf(*state_, objectOrString));
-    if (!holds.alive) {
-        state_->error("adopt: " + what + " came back from the plugin after its release");
-    } else if (holds.plugin == 0) {
-        state_->error("adopt: " + what + " came back from the plugin without a reference of its own");
-    } else {
+    if (holds.alive && holds.plugin > 0) {
         --holds.plugin;
         ++holds.host;
+        return objectOrString;
     }
+    StringEntry* string = FindStringEntry(*state_, objectOrString);
+    state_->error("adopt: " +
+                  (string ? state_->describe(*string) : state_->describe(ObjectOf(*state_, objectOrString))) +
+                  (holds.alive ? " came back from the plugin without a reference of its own"
+                               : " came back from the plugin after its release"));
     return objectOrString;
 }
 

@@ -16,8 +16,8 @@ HostString Build(HostState& state, const void* bytes, std::int32_t count, TextEn
         state.error(std::string(service) + ": null bytes with a byte count of " + std::to_string(count));
         return nullptr;
     }
-    std::string_view text(static_cast<const char*>(bytes), static_cast<std::size_t>(count));
-    if (count == 0) text = std::string_view();
+    const std::string_view text =
+        count == 0 ? std::string_view() : std::string_view(static_cast<const char*>(bytes), count);
     return state.newString(text, encoding, StringShape{}, service, Holder::Plugin).handle();
 }
 
