@@ -125,12 +125,12 @@ struct RefusedDate {
     std::int32_t year, month, day, hour, minute, second;
 };
 
+// What every Win32 refuses. Wine also takes 29 February of any year and years after 30827, which Windows
+// and the stand-in refuse (posix/Win32TimeServicesTest), so those are not among them.
 const RefusedDate kRefusedDates[] = {
     {"month 13", 2021, 13, 1, 0, 0, 0},
     {"31 April", 2021, 4, 31, 0, 0, 0},
-    {"29 February 2021", 2021, 2, 29, 0, 0, 0},
     {"year 1600", 1600, 12, 31, 23, 59, 59},
-    {"year 30828", 30828, 1, 1, 0, 0, 0},
     {"hour 24", 2021, 1, 1, 24, 0, 0},
     {"second 60", 2021, 1, 1, 0, 0, 60},
     // Outside 0 to 65535: cut to 16 bits these would name valid times.
