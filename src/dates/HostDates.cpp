@@ -17,9 +17,9 @@ using TimeZoneConstructor = void (*)(HostObject, std::int32_t);
 using DateTimeConstructor = void (*)(HostObject, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                                      std::int32_t, std::int32_t, std::int32_t, HostObject);
 
-// The last resort for a Date without a usable constructor. "Day" is set to 3 before anything else, so that
-// no month is refused for lack of a day while the fields change one by one. The setters' answers are not
-// looked at.
+// The last resort for a Date without a usable constructor: the six fields one by one. Callers first set "Day"
+// to 3, a day every month has, so that no date in between runs past the end of its month. The setters'
+// answers are not looked at.
 void SetDateFields(HostObject date, std::int32_t year, std::int32_t month, std::int32_t day,
                    std::int32_t hour, std::int32_t minute, std::int32_t second) {
     REALSetPropValueInteger(date, "Year", year);
