@@ -23,7 +23,10 @@ inline constexpr char kDebugLinePrefix[] = "XKZ Debug: ";
 // A line is composed in a buffer of this size, so it carries at most 4095 characters.
 inline constexpr std::size_t kDebugLineCapacity = 4096;
 
-#if defined(__GNUC__)
+#if defined(__clang__)
+// clang knows no gnu_printf; its printf checks the C library's conventions.
+#define FILETIME_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#elif defined(__GNUC__)
 #define FILETIME_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
 #else
 #define FILETIME_PRINTF_FORMAT(f, a)
