@@ -5,12 +5,12 @@ namespace {
 
 constexpr PropertyType kInteger = PropertyType::Integer;
 
-const std::vector<PropertySpec> kExceptionProperties = {
+const std::vector<HostProperty> kExceptionProperties = {
     {"Message", PropertyType::String},
     {"ErrorNumber", kInteger},
 };
 
-const ClassSpec kClasses[] = {
+const HostClass kClasses[] = {
     {"Date",
      {{"Year", kInteger},
       {"Month", kInteger},
@@ -39,9 +39,9 @@ const ClassSpec kClasses[] = {
 
 }  // namespace
 
-const ClassSpec* FindClass(std::string_view name) {
-    for (const ClassSpec& spec : kClasses) {
-        if (name == spec.name) return &spec;
+const HostClass* FindClass(std::string_view name) {
+    for (const HostClass& hostClass : kClasses) {
+        if (name == hostClass.name) return &hostClass;
     }
     return nullptr;
 }

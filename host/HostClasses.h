@@ -8,17 +8,17 @@
 
 namespace standin {
 
-struct PropertySpec {
+struct HostProperty {
     const char* name;
     PropertyType type;
 };
 
-struct ClassSpec {
+struct HostClass {
     const char* name;
-    std::vector<PropertySpec> properties;
+    std::vector<HostProperty> properties;
 };
 
 // Null for a class the host does not have.
-const ClassSpec* FindClass(std::string_view name);
+const HostClass* FindClass(std::string_view name);
 
 }  // namespace standin

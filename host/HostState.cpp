@@ -176,12 +176,12 @@ std::optional<std::string> HostState::dataIn(const StringEntry& entry, TextEncod
     return ConvertText(entry.data(), entry.encoding(), encoding);
 }
 
-ObjectEntry& HostState::newObject(const ClassSpec& spec, std::string_view origin, Holder holder) {
+ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view origin, Holder holder) {
     auto entry = std::make_unique<ObjectEntry>();
     entry->id = nextId++;
-    entry->className = spec.name;
+    entry->className = hostClass.name;
     entry->origin = std::string(origin);
-    for (const PropertySpec& property : spec.properties)
+    for (const HostProperty& property : hostClass.properties)
         entry->properties[property.name].type = property.type;
     Take(*entry, holder);
     ObjectEntry& result = *entry;

@@ -19,7 +19,7 @@
 
 namespace standin {
 
-struct ClassSpec;
+struct HostClass;
 
 // The host string record: pointer-sized words; the plugin reads words 1 and 3.
 inline constexpr std::size_t kStringRecordWords = 4;
@@ -150,7 +150,7 @@ struct HostState {
     std::optional<std::string> dataIn(const StringEntry& entry, TextEncoding encoding) const;
 
     // Objects.
-    ObjectEntry& newObject(const ClassSpec& spec, std::string_view origin, Holder holder);
+    ObjectEntry& newObject(const HostClass& hostClass, std::string_view origin, Holder holder);
     ObjectEntry* liveObject(HostObject object, std::string_view service);
     bool classOffered(std::string_view className) const;
 

@@ -28,10 +28,10 @@ Service ServiceNamed(std::string_view name) {
     return *service;
 }
 
-const ClassSpec& ClassNamed(std::string_view name) {
-    const ClassSpec* spec = FindClass(name);
-    if (!spec) Unknown("class", name);
-    return *spec;
+const HostClass& ClassNamed(std::string_view name) {
+    const HostClass* hostClass = FindClass(name);
+    if (!hostClass) Unknown("class", name);
+    return *hostClass;
 }
 
 StringEntry* FindStringEntry(const HostState& state, const void* handle) {
