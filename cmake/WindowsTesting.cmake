@@ -57,8 +57,20 @@ if(FILETIME_WINDOWS_TEST_SOURCES AND TARGET filetime_standin_host)
     target_include_directories(filetime_windows_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(filetime_windows_tests PRIVATE filetime_core filetime_standin_host filetime_warnings
         GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(filetime_windows_tests PRIVATE FILETIME_LIBRARY_PATH="$<TARGET_FILE:FileTime>")
+    # The tests load the library from beside the program, as a host loads it from its own folder.
+    target_compile_definitions(filetime_windows_tests PRIVATE FILETIME_LIBRARY_NAME="$<TARGET_FILE_NAME:FileTime>")
     add_dependencies(filetime_windows_tests FileTime)
-    gtest_discover_tests(filetime_windows_tests DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS windows ${FILETIME_TEST_PROPERTIES})
+    # A zone with daylight saving, for the local-time tests; Wine takes the zone from TZ.
+    set(FILETIME_WINDOWS_TEST_ZONE "CET-1CEST,M3.5.0,M10.5.0/3")
+    gtest_discover_tests(filetime_windows_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+        PROPERTIES LABELS windows ENVIRONMENT "TZ=${FILETIME_WINDOWS_TEST_ZONE}" ${FILETIME_TEST_PROPERTIES})
+
+    # Wine also shows the debugger output on standard error, on its debugstr channel.
+    add_test(NAME FileTime_trace_on_wine_debugstr_channel
+        COMMAND filetime_windows_tests --gtest_filter=TraceTest.TracedGetterWritesItsStepsToTheDebuggerOutput)
+    set_tests_properties(FileTime_trace_on_wine_debugstr_channel PROPERTIES LABELS windows
+        ENVIRONMENT "WINEDEBUG=+debugstr;TZ=${FILETIME_WINDOWS_TEST_ZONE}"
+        PASS_REGULAR_EXPRESSION "warn:debugstr:OutputDebugStringA \"XKZ Debug: getModificationDateXKZ\""
+        FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]|\\[  PASSED  \\] 0 tests"
+        ${FILETIME_TEST_PROPERTIES})
 endif()
