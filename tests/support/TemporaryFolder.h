@@ -84,9 +84,11 @@ class TemporaryFolder {
     }
 
     // Every entry of the folder (not below), by name: a file's content, or "<folder>" for a folder.
-    std::map<std::string, std::string> Entries() const {
+    std::map<std::string, std::string> Entries() const { return EntriesOf(path_); }
+
+    static std::map<std::string, std::string> EntriesOf(const std::string& folder) {
         std::map<std::string, std::string> entries;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (entry.is_directory()) {
                 entries[name] = "<folder>";

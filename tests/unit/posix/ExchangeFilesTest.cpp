@@ -1,0 +1,377 @@
+// ExchangeFilesXKZ on real files and folders through the stand-in shell: the exchange itself with its trace,
+// and the shell failing at each rename and at the undo steps. After every failure the folder holds the same
+// items, none lost, each at one of its two paths or at the collision name the trace reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "files/ExchangeFiles.h"
+#include "platform/Win32.h"
+#include "support/DebugCapture.h"
+#include "support/FileFeatureFixture.h"
+
+namespace {
+
+using Entries = std::map<std::string, std::string>;
+
+constexpr std::uint32_t kReporting = 0x043C;
+constexpr std::uint32_t kPlain = 0x041C;
+
+class ExchangeFilesTest : public FileFeatureFixture {
+  protected:
+    // Runs the exchange on two FolderItems whose paths the host hands out in Windows form.
+    std::int32_t Exchange(const std::string& first, const std::string& second) {
+        return ExchangeFilesXKZ(Item(WithBackslashes(first)), Item(WithBackslashes(second)));
+    }
+
+    // The trace lines without their prefix.
+    std::vector<std::string> Trace(const DebugCapture& capture) {
+        std::vector<std::string> lines;
+        for (const std::string& line : capture.lines())
+            lines.push_back(line.substr(std::string("XKZ Debug: ").size()));
+        return lines;
+    }
+
+    // Compares a trace with expected lines; an expected line ending in '*' matches any line that starts
+    // with the text before it.
+    void ExpectTrace(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+        ASSERT_EQ(actual.size(), expected.size()) << ::testing::PrintToString(actual);
+        for (std::size_t at = 0; at < expected.size(); ++at) {
+            const std::string& want = expected[at];
+            if (!want.empty() && want.back() == '*') {
+                EXPECT_EQ(actual[at].rfind(want.substr(0, want.size() - 1), 0), 0u)
+                    << "line " << at << ": " << actual[at];
+            } else {
+                EXPECT_EQ(actual[at], want) << "line " << at;
+            }
+        }
+    }
+
+    std::vector<std::uint32_t> ShellFlags() {
+        std::vector<std::uint32_t> flags;
+        for (const auto& operation : posix_testing::ShellOperations()) flags.push_back(operation.flags);
+        return flags;
+    }
+};
+
+// --- Exchanges that succeed
+// ---------------------------------------------------------------------------------
+
+struct ItemsCase {
+    const char* what;
+    std::string first;  // names below the folder; a name ending in '/' is a folder (with a file inside)
+    std::string second;
+    std::string collision;  // the name the shell picks for the first item
+    bool trailingBackslash;
+};
+
+const ItemsCase kItemsCases[] = {
+    {"two files", "a.txt", "b.txt", "b (2).txt", false},
+    {"two folders", "one/", "two/", "two (2)", true},
+    {"a file and a folder", "a.txt", "two/", "two (2)", false},
+    {"non-ASCII names", "\xC3\xA9t\xC3\xA9.txt", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
+     "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (2).txt", false},
+};
+
+class ExchangeItemsTest : public ExchangeFilesTest, public ::testing::WithParamInterface<ItemsCase> {
+  protected:
+    // Makes the item and returns its path; a folder holds a file named after the folder.
+    std::string MakeItem(const std::string& name, const std::string& content) {
+        if (name.back() != '/') return folder.MakeFile(name, content);
+        const std::string path = folder.MakeFolder(name.substr(0, name.size() - 1));
+        folder.MakeFile(name + "inside.txt", content);
+        return path;
+    }
+    static std::string NameOf(const std::string& name) {
+        return name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+    }
+    static std::string ValueOf(const std::string& name, const std::string& content) {
+        return name.back() == '/' ? "<folder>" : content;
+    }
+};
+
+TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
+    const ItemsCase& c = GetParam();
+    const std::string firstPath = MakeItem(c.first, "first");
+    const std::string secondPath = MakeItem(c.second, "second");
+    const std::string suffix = c.trailingBackslash ? "\\" : "";
+    const std::string first = WithBackslashes(firstPath) + suffix;
+    const std::string second = WithBackslashes(secondPath) + suffix;
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(first), Item(second)), 0);
+
+    EXPECT_EQ(folder.Entries(), (Entries{{NameOf(c.first), ValueOf(c.second, "second")},
+                                         {NameOf(c.second), ValueOf(c.first, "first")}}));
+    // A folder's content went with it.
+    if (c.first.back() == '/') {
+        EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf(NameOf(c.second))),
+                  (Entries{{"inside.txt", "first"}}));
+    }
+    if (c.second.back() == '/') {
+        EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf(NameOf(c.first))),
+                  (Entries{{"inside.txt", "second"}}));
+    }
+    const std::string collision = WithBackslashes(folder.PathOf(c.collision));
+    ExpectTrace(Trace(capture), {"ExchangeFilesXKZ",
+                                 "file1 0x*",
+                                 "file2 0x*",
+                                 "Rename1",
+                                 "f1 " + first,
+                                 "f2 " + second,
+                                 "SHFileOperationW 0",
+                                 "hNameMappings 0x*",
+                                 "uNumberOfMappings 1",
+                                 "w->cchOldPath " + std::to_string(WideOf(first).size()),
+                                 "w->cchNewPath " + std::to_string(WideOf(collision).size()),
+                                 "w->pszOldPath " + first,
+                                 "w->pszNewPath " + collision,
+                                 "Rename2",
+                                 "f1 " + first,
+                                 "f2 " + second,
+                                 "SHFileOperationW 0",
+                                 "ft " + collision,
+                                 "Rename3",
+                                 "ft " + collision,
+                                 "f2 " + second,
+                                 "SHFileOperationW 0",
+                                 "result 0"});
+
+    // The paths reach the shell as the host gave them, trailing backslash included.
+    const auto& operations = posix_testing::ShellOperations();
+    ASSERT_EQ(operations.size(), 3u);
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kPlain, kPlain}));
+    EXPECT_EQ(operations[0].from, WideOf(first));
+    EXPECT_EQ(operations[0].to, WideOf(second));
+    EXPECT_EQ(operations[1].from, WideOf(second));
+    EXPECT_EQ(operations[1].to, WideOf(first));
+    EXPECT_EQ(operations[2].from, WideOf(collision));
+    EXPECT_EQ(operations[2].to, WideOf(second));
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, ExchangeItemsTest, ::testing::ValuesIn(kItemsCases),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(ExchangeFilesTest, PathsBeyondTheLimitReachTheShellWithoutAPrefix) {
+    std::string deep;
+    for (int level = 0; level < 5; ++level) deep += std::string(60, static_cast<char>('a' + level)) + "/";
+    folder.MakeFolder(deep);
+    const std::string first = folder.MakeFile(deep + "a.txt", "first");
+    const std::string second = folder.MakeFile(deep + "b.txt", "second");
+    ASSERT_GT(first.size(), 260u);
+
+    EXPECT_EQ(Exchange(first, second), 0);
+    EXPECT_EQ(posix_testing::ShellOperations().at(0).from, WideOf(WithBackslashes(first)));
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf(deep)),
+              (Entries{{"a.txt", "second"}, {"b.txt", "first"}}));
+}
+
+// --- Nothing to exchange
+// ------------------------------------------------------------------------------------
+
+TEST_F(ExchangeFilesTest, NothingAtTheSecondPathLeavesTheFirstItemWhereItWasAndReportsFileNotFound) {
+    const std::string first = folder.MakeFile("a.txt", "first");
+    const std::string second = folder.PathOf("b.txt");
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(first, second), static_cast<std::int32_t>(ERROR_FILE_NOT_FOUND));
+
+    EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "first"}}));
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kPlain})) << "no third rename";
+    ExpectTrace(Trace(capture), {"ExchangeFilesXKZ", "file1 0x*", "file2 0x*", "Rename1", "f1 *", "f2 *",
+                                 "SHFileOperationW 0", "hNameMappings (nil)", "Rename2", "f1 *", "f2 *",
+                                 "SHFileOperationW 0", "ft (null)", "result 2"});
+}
+
+TEST_F(ExchangeFilesTest, AMissingFirstItemStopsAtTheFirstRename) {
+    folder.MakeFile("b.txt", "second");
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")),
+              static_cast<std::int32_t>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(posix_testing::ShellOperations().size(), 1u);
+    EXPECT_EQ(folder.Entries(), (Entries{{"b.txt", "second"}}));
+}
+
+TEST_F(ExchangeFilesTest, APathThatCannotBeHadRenamesNothing) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    for (std::int32_t skip : {0, 1}) {
+        SCOPED_TRACE(skip == 0 ? "first path" : "second path");
+        host().failNext("REALpathFromFolderItem", 1, skip);
+        EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), -1);
+    }
+    EXPECT_TRUE(posix_testing::ShellOperations().empty());
+    EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "first"}, {"b.txt", "second"}}));
+}
+
+TEST_F(ExchangeFilesTest, BothNilTracesOnlyTheFirst) {
+    DebugFlag = 1;
+    DebugCapture capture;
+    EXPECT_EQ(ExchangeFilesXKZ(nullptr, nullptr), 0);
+    ExpectTrace(Trace(capture), {"ExchangeFilesXKZ", "file1 (nil)", "file2 (nil)", "file1 is nil"});
+    ASSERT_EQ(host().raised().size(), 1u);
+    EXPECT_EQ(host().raised()[0].className, "NilObjectException");
+}
+
+// --- The shell failing
+// --------------------------------------------------------------------------------------
+
+struct ShellFailureCase {
+    const char* what;
+    std::vector<long> failing;  // the shell operations that fail, counted from 1
+    std::int32_t result;
+    std::vector<std::uint32_t> flags;  // of every shell operation run
+    Entries after;
+    std::vector<std::string> renames;  // the rename tags traced, in order
+};
+
+const Entries kUnchanged = {{"a.txt", "first"}, {"b.txt", "second"}};
+
+const ShellFailureCase kShellFailures[] = {
+    {"rename 1", {1}, 1001, {kReporting}, kUnchanged, {"Rename1"}},
+    {"rename 2", {2}, 1002, {kReporting, kPlain, kReporting}, kUnchanged, {"Rename1", "Rename2", "Rename4"}},
+    {"rename 3",
+     {3},
+     1003,
+     {kReporting, kPlain, kPlain, kReporting, kReporting},
+     kUnchanged,
+     {"Rename1", "Rename2", "Rename3", "Rename5", "Rename4"}},
+    // The undo fails too: the first item stays at the collision name, which the trace reported.
+    {"rename 2 and its undo",
+     {2, 3},
+     1002,
+     {kReporting, kPlain, kReporting},
+     {{"b.txt", "second"}, {"b (2).txt", "first"}},
+     {"Rename1", "Rename2", "Rename4"}},
+    {"rename 3 and the undo of rename 2",
+     {3, 4},
+     1003,
+     {kReporting, kPlain, kPlain, kReporting},
+     {{"a.txt", "second"}, {"b (2).txt", "first"}},
+     {"Rename1", "Rename2", "Rename3", "Rename5"}},
+    {"rename 3 and the undo of rename 1",
+     {3, 5},
+     1003,
+     {kReporting, kPlain, kPlain, kReporting, kReporting},
+     {{"b.txt", "second"}, {"b (2).txt", "first"}},
+     {"Rename1", "Rename2", "Rename3", "Rename5", "Rename4"}},
+};
+
+class ExchangeShellFailureTest : public ExchangeFilesTest,
+                                 public ::testing::WithParamInterface<ShellFailureCase> {};
+
+TEST_P(ExchangeShellFailureTest, EveryItemEndsUnderANameTheProgramKnows) {
+    const ShellFailureCase& c = GetParam();
+    const std::string first = folder.MakeFile("a.txt", "first");
+    const std::string second = folder.MakeFile("b.txt", "second");
+    for (long n : c.failing) posix_testing::FailNthShellOperation(n, static_cast<int>(1000 + n));
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(first, second), c.result);
+
+    const Entries after = folder.Entries();
+    EXPECT_EQ(after, c.after);
+    // Counted: both items are still there.
+    std::multiset<std::string> contents;
+    for (const auto& entry : after) contents.insert(entry.second);
+    EXPECT_EQ(contents, (std::multiset<std::string>{"first", "second"}));
+    // Every name is one of the two paths or the collision name that the trace reported.
+    const std::vector<std::string> trace = Trace(capture);
+    for (const auto& entry : after) {
+        if (entry.first == "a.txt" || entry.first == "b.txt") continue;
+        const std::string reported = "w->pszNewPath " + WithBackslashes(folder.PathOf(entry.first));
+        EXPECT_NE(std::find(trace.begin(), trace.end(), reported), trace.end()) << entry.first;
+    }
+
+    EXPECT_EQ(ShellFlags(), c.flags);
+    std::vector<std::string> renames;
+    for (const std::string& line : trace) {
+        if (line.rfind("Rename", 0) == 0) renames.push_back(line);
+    }
+    EXPECT_EQ(renames, c.renames);
+    EXPECT_EQ(trace.back(), "result " + std::to_string(c.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ExchangeShellFailureTest, ::testing::ValuesIn(kShellFailures),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    posix_testing::FailNthShellOperation(3, 1003);
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), 1003);
+    const auto& operations = posix_testing::ShellOperations();
+    ASSERT_EQ(operations.size(), 5u);
+    const std::u16string a = WideOf(WithBackslashes(folder.PathOf("a.txt")));
+    const std::u16string b = WideOf(WithBackslashes(folder.PathOf("b.txt")));
+    const std::u16string collision = WideOf(WithBackslashes(folder.PathOf("b (2).txt")));
+    EXPECT_EQ(operations[3].from, a) << "the second item back from the first path";
+    EXPECT_EQ(operations[3].to, b);
+    EXPECT_EQ(operations[4].from, collision) << "the first item back from the collision path";
+    EXPECT_EQ(operations[4].to, a);
+}
+
+// --- No block for the collision path -----------------------------------------------------------------------
+
+TEST_F(ExchangeFilesTest, WithoutACopyOfTheCollisionPathTheSecondItemStaysAndTheFirstComesBack) {
+    // Count the blocks a successful exchange takes; the collision path is the last of them.
+    {
+        TemporaryFolder trial;
+        const std::string a = trial.MakeFile("a.txt");
+        const std::string b = trial.MakeFile("b.txt");
+        const long before = posix_testing::GlobalAllocCalls();
+        ASSERT_EQ(Exchange(a, b), 0);
+        const long blocks = posix_testing::GlobalAllocCalls() - before;
+        ASSERT_GE(blocks, 3);
+        posix_testing::ClearShellOperations();
+        posix_testing::FailNthGlobalAlloc(blocks);
+    }
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")),
+              static_cast<std::int32_t>(ERROR_NOT_ENOUGH_MEMORY));
+
+    EXPECT_EQ(folder.Entries(), kUnchanged);
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kReporting}))
+        << "rename 1, then rename 4";
+    const std::vector<std::string> trace = Trace(capture);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "no collision path"), trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "Rename2"), trace.end());
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "Rename4"), trace.end());
+}
+
+TEST_F(ExchangeFilesTest, TracingOffWritesNothing) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    DebugCapture capture;
+    posix_testing::FailNthShellOperation(3, 1003);
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), 1003);
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), 0);
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "second"}, {"b.txt", "first"}}));
+}
+
+}  // namespace
