@@ -1,0 +1,136 @@
+// The registered members at work on real files, called only through what the host was handed, by their
+// declarations and as the host calls them: on every band of host versions a modification time is set and
+// read back in UTC and two files are exchanged; where the modules carry Debugging, it switches the trace.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RegisteredMembers.h"
+#include "StandInHost.h"
+#include "e2e/E2ePlatform.h"
+#include "e2e/FreshProcess.h"
+#include "e2e/HostBands.h"
+#include "e2e/ScratchDirectory.h"
+#include "e2e/StartPlugin.h"
+
+namespace {
+
+using e2e::HostBand;
+using e2e::RegistrationPath;
+using standin::HostObject;
+
+// 2021-03-04 05:06:07 UTC.
+constexpr std::int64_t kSetTime = 1614834367;
+
+struct Declarations {
+    std::string dateSetter;
+    std::string dateGetter;
+    std::string dateTimeGetter;
+};
+
+// The declarations by which a host of the band finds the modification members.
+Declarations ModificationDeclarations(RegistrationPath path) {
+    if (path == RegistrationPath::Modules) {
+        return {
+            "ModificationDateXKZ(extends ref as FolderItem, UTC as boolean = false, assigns value as date)",
+            "ModificationDateXKZ(extends ref as FolderItem, UTC as boolean = false) as date",
+            "ModificationDateTimeXKZ(extends ref as FolderItem, UTC as boolean = false) as DateTime"};
+    }
+    return {"ModificationDateXKZ(UTC as boolean = false) as date",
+            "ModificationDateXKZ(UTC as boolean = false) as date",
+            "ModificationDateTimeXKZ(UTC as boolean = false) as DateTime"};
+}
+const char kExchangeDeclaration[] = "ExchangeFilesXKZ(first as folderitem, second as folderitem) as integer";
+
+bool HasTraceLine(const std::vector<std::string>& lines) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line.rfind("XKZ Debug: ", 0) == 0; });
+}
+
+class RegisteredMembersOnFilesTest : public ::testing::TestWithParam<HostBand> {};
+
+TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegisteredRecords) {
+    if (!e2e::ClaimFreshProcess()) return;
+    const HostBand& band = GetParam();
+    standin::StandInHost host{band.version};
+    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host.resolver()));
+    const standin::RegisteredMembers members(host);
+    const Declarations modification = ModificationDeclarations(band.path);
+
+    e2e::ScratchDirectory files;
+    files.write("first.txt", "one");
+    files.write("second.txt", "two");
+    HostObject first = host.makeFolderItem(files.path("first.txt"));
+    HostObject second = host.makeFolderItem(files.path("second.txt"));
+    e2e::TraceCapture trace;
+
+    // Set in UTC, read back in UTC.
+    HostObject value = host.makeDate(2021, 3, 4, 5, 6, 7, 0.0);
+    members.callSetter(modification.dateSetter, first, 1, value);
+    EXPECT_EQ(e2e::ModificationTimeUtc(files.path("first.txt")), kSetTime);
+    HostObject date = host.adopt(members.callGetter(modification.dateGetter, first, 1));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(host.className(date), "Date");
+    const std::vector<std::optional<std::int32_t>> fields = {
+        host.integerProperty(date, "Year"),   host.integerProperty(date, "Month"),
+        host.integerProperty(date, "Day"),    host.integerProperty(date, "Hour"),
+        host.integerProperty(date, "Minute"), host.integerProperty(date, "Second")};
+    EXPECT_EQ(fields, (std::vector<std::optional<std::int32_t>>{2021, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(host.doubleProperty(date, "GMTOffset"), 0.0);
+    host.release(date);
+    host.release(value);
+
+    if (band.dateTimeMembers) {
+        HostObject dateTime = host.adopt(members.callGetter(modification.dateTimeGetter, first, 1));
+        ASSERT_NE(dateTime, nullptr);
+        EXPECT_EQ(host.className(dateTime), "DateTime");
+        EXPECT_EQ(host.integerProperty(dateTime, "Hour"), 5);
+        HostObject zone = host.objectProperty(dateTime, "TimeZone");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(host.integerProperty(zone, "SecondsFromGMT"), 0);
+        host.allowPluginHold(zone, 1);  // the plugin keeps its zero-offset TimeZone for the process
+        host.release(dateTime);
+    }
+
+    // Exchange: each name now holds the other's content, and nothing else is left in the folder. A shell
+    // that cannot rename onto a free name makes the exchange fail, with both files left as they were.
+    const std::int32_t exchanged = members.callFunction(kExchangeDeclaration, first, second);
+    const bool swaps = e2e::ShellRenamesOnCollision();
+    if (swaps) {
+        EXPECT_EQ(exchanged, 0);
+    } else {
+        EXPECT_NE(exchanged, 0);
+    }
+    EXPECT_EQ(files.read("first.txt"), std::optional<std::string>(swaps ? "two" : "one"));
+    EXPECT_EQ(files.read("second.txt"), std::optional<std::string>(swaps ? "one" : "two"));
+    EXPECT_EQ(files.names(), (std::vector<std::string>{"first.txt", "second.txt"}));
+    EXPECT_FALSE(HasTraceLine(trace.takeLines())) << "the trace is off after start-up";
+
+    if (band.path == RegistrationPath::Modules) {
+        EXPECT_EQ(members.getBoolean("Debugging"), 0);
+        members.setBoolean("Debugging", 2);
+        EXPECT_EQ(members.getBoolean("Debugging"), 1);
+        host.release(host.adopt(members.callGetter(modification.dateGetter, first, 1)));
+        const std::vector<std::string> on = trace.takeLines();
+        if (e2e::TraceCapture::supported()) {
+            EXPECT_NE(std::find(on.begin(), on.end(), "XKZ Debug: getModificationDateXKZ"), on.end())
+                << ::testing::PrintToString(on);
+        }
+        members.setBoolean("Debugging", 0);
+        EXPECT_EQ(members.getBoolean("Debugging"), 0);
+        host.release(host.adopt(members.callGetter(modification.dateGetter, first, 1)));
+        EXPECT_FALSE(HasTraceLine(trace.takeLines())) << "switched off again";
+    }
+
+    host.release(first);
+    host.release(second);
+    EXPECT_TRUE(host.audit().clean()) << host.audit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, RegisteredMembersOnFilesTest, ::testing::ValuesIn(e2e::kHostBands),
+                         e2e::HostBandName);
+
+}  // namespace
