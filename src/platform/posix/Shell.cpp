@@ -36,6 +36,7 @@ long shellCalls = 0;
 std::vector<std::pair<long, int>> armedFailures;  // absolute call number, code
 std::vector<posix_testing::ShellOperation> operationLog;
 std::unordered_set<void*> liveMappings;
+int mappingPadding = 0;  // made-up mappings listed before the real one in the next object
 
 std::u16string FirstEntry(PCZZWSTR list) {
     return list ? std::u16string(list) : std::u16string();
@@ -70,25 +71,51 @@ std::u16string CollisionName(const std::u16string& directoryPart, const std::u16
     return name + u")" + extension;
 }
 
-void* NewNameMapping(const std::u16string& oldPath, const std::u16string& newPath) {
-    const std::size_t head = sizeof(NameMappingObject) + sizeof(SHNAMEMAPPINGW);
-    const std::size_t bytes = head + (oldPath.size() + 1 + newPath.size() + 1) * sizeof(WCHAR);
+struct MappingTexts {
+    std::u16string oldPath;
+    std::u16string newPath;
+};
+
+// One block: the object, its records, then their texts.
+void* NewNameMapping(const std::vector<MappingTexts>& list) {
+    const std::size_t head = sizeof(NameMappingObject) + list.size() * sizeof(SHNAMEMAPPINGW);
+    std::size_t bytes = head;
+    for (const MappingTexts& texts : list)
+        bytes += (texts.oldPath.size() + texts.newPath.size() + 2) * sizeof(WCHAR);
     auto* block = static_cast<unsigned char*>(std::calloc(1, bytes));
     if (!block) return nullptr;
     auto* object = reinterpret_cast<NameMappingObject*>(block);
-    auto* mapping = reinterpret_cast<SHNAMEMAPPINGW*>(block + sizeof(NameMappingObject));
-    auto* oldText = reinterpret_cast<WCHAR*>(block + head);
-    WCHAR* newText = oldText + oldPath.size() + 1;
-    std::memcpy(oldText, oldPath.data(), oldPath.size() * sizeof(WCHAR));
-    std::memcpy(newText, newPath.data(), newPath.size() * sizeof(WCHAR));
-    mapping->pszOldPath = oldText;
-    mapping->pszNewPath = newText;
-    mapping->cchOldPath = static_cast<int>(oldPath.size());
-    mapping->cchNewPath = static_cast<int>(newPath.size());
-    object->uNumberOfMappings = 1;
-    object->mappings = mapping;
+    auto* mappings = reinterpret_cast<SHNAMEMAPPINGW*>(block + sizeof(NameMappingObject));
+    auto* text = reinterpret_cast<WCHAR*>(block + head);
+    auto place = [&text](const std::u16string& units) {
+        WCHAR* start = text;
+        std::memcpy(start, units.data(), units.size() * sizeof(WCHAR));
+        text += units.size() + 1;
+        return start;
+    };
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        mappings[at].pszOldPath = place(list[at].oldPath);
+        mappings[at].pszNewPath = place(list[at].newPath);
+        mappings[at].cchOldPath = static_cast<int>(list[at].oldPath.size());
+        mappings[at].cchNewPath = static_cast<int>(list[at].newPath.size());
+    }
+    object->uNumberOfMappings = list.size();
+    object->mappings = mappings;
     liveMappings.insert(block);
     return block;
+}
+
+// The object for one item renamed on collision, after the made-up mappings a test asked for.
+void* NameMappingFor(const std::u16string& oldPath, const std::u16string& newPath) {
+    std::vector<MappingTexts> list;
+    for (int extra = 1; extra <= mappingPadding; ++extra) {
+        std::u16string number;
+        for (char digit : std::to_string(extra)) number += static_cast<char16_t>(digit);
+        list.push_back({u"padding old " + number, u"padding new " + number});
+    }
+    mappingPadding = 0;
+    list.push_back({oldPath, newPath});
+    return NewNameMapping(list);
 }
 
 int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
@@ -127,7 +154,7 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
         if (error == EEXIST) continue;
         if (error != 0) return static_cast<int>(WindowsErrorFromErrno(error));
         if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
-            operation.hNameMappings = NewNameMapping(FirstEntry(operation.pFrom), candidate);
+            operation.hNameMappings = NameMappingFor(FirstEntry(operation.pFrom), candidate);
             mapped = operation.hNameMappings != nullptr;
         }
         return 0;
@@ -200,6 +227,10 @@ long LiveNameMappings() {
 }
 const std::vector<ShellOperation>& ShellOperations() {
     return operationLog;
+}
+void PadNextNameMapping(int extraMappings) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    mappingPadding = extraMappings > 0 ? extraMappings : 0;
 }
 void ClearShellOperations() {
     std::lock_guard<std::mutex> lock(shellMutex);

@@ -56,5 +56,8 @@ struct ShellOperation {
 };
 const std::vector<ShellOperation>& ShellOperations();
 void ClearShellOperations();
+// The next name-mapping object lists this many made-up mappings before the real one, as a shell may report
+// more than one; 0 disarms it.
+void PadNextNameMapping(int extraMappings);
 
 }  // namespace posix_testing

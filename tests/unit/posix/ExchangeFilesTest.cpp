@@ -179,6 +179,32 @@ TEST_F(ExchangeFilesTest, PathsBeyondTheLimitReachTheShellWithoutAPrefix) {
               (Entries{{"a.txt", "second"}, {"b.txt", "first"}}));
 }
 
+TEST_F(ExchangeFilesTest, EveryMappingIsTracedAndTheLastOneIsTheCollisionPath) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    posix_testing::PadNextNameMapping(2);
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), 0);
+
+    EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "second"}, {"b.txt", "first"}}));
+    const std::vector<std::string> trace = Trace(capture);
+    const std::string collision = WithBackslashes(folder.PathOf("b (2).txt"));
+    const auto count = std::find(trace.begin(), trace.end(), "uNumberOfMappings 3");
+    ASSERT_NE(count, trace.end());
+    const std::vector<std::string> mappings(count + 1, count + 13);
+    EXPECT_EQ(mappings,
+              (std::vector<std::string>{
+                  "w->cchOldPath 13", "w->cchNewPath 13", "w->pszOldPath padding old 1",
+                  "w->pszNewPath padding new 1", "w->cchOldPath 13", "w->cchNewPath 13",
+                  "w->pszOldPath padding old 2", "w->pszNewPath padding new 2",
+                  "w->cchOldPath " + std::to_string(WithBackslashes(folder.PathOf("a.txt")).size()),
+                  "w->cchNewPath " + std::to_string(collision.size()),
+                  "w->pszOldPath " + WithBackslashes(folder.PathOf("a.txt")), "w->pszNewPath " + collision}));
+    EXPECT_EQ(posix_testing::ShellOperations().at(2).from, WideOf(collision));
+}
+
 // --- Nothing to exchange
 // ------------------------------------------------------------------------------------
 

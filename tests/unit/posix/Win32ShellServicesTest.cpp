@@ -177,6 +177,29 @@ INSTANTIATE_TEST_SUITE_P(Names, ShellCollisionTest, ::testing::ValuesIn(kCollisi
                              return name;
                          });
 
+TEST_F(Win32ShellServicesTest, SeveralMappingsFollowEachOtherAsFourWordRecords) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    posix_testing::PadNextNameMapping(2);
+    LPVOID handle = nullptr;
+    ASSERT_EQ(Rename(folder.PathOf("a.txt"), folder.PathOf("b.txt"), kMappingFlags, &handle), 0);
+    ASSERT_NE(handle, nullptr);
+    const auto* words = static_cast<const std::uintptr_t*>(handle);
+    ASSERT_EQ(static_cast<std::uint32_t>(words[0]), 3u);
+    const auto* records = reinterpret_cast<const std::uintptr_t*>(words[1]);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[1])), u"padding new 1");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[4 + 1])), u"padding new 2");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[8 + 1])),
+              WideOf(folder.PathOf("b (2).txt")));
+    SHFreeNameMappings(handle);
+
+    // Only the next object is padded.
+    ASSERT_EQ(Rename(folder.PathOf("b (2).txt"), folder.PathOf("b.txt"), kMappingFlags, &handle), 0);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(static_cast<const std::uintptr_t*>(handle)[0]), 1u);
+    SHFreeNameMappings(handle);
+}
+
 TEST_F(Win32ShellServicesTest, WithoutTheMappingFlagTheCollisionNameIsNotReported) {
     folder.MakeFile("a.txt", "first");
     folder.MakeFile("b.txt", "second");
