@@ -20,6 +20,7 @@ class FileFeatureFixture : public PluginFixture {
         PluginFixture::SetUp();
         posix_testing::FailNthShellOperation(0, 0);
         posix_testing::ClearShellOperations();
+        posix_testing::PadNextNameMapping(0);
         handlesAtStart_ = posix_testing::OpenHandles();
         mappingsAtStart_ = posix_testing::LiveNameMappings();
     }

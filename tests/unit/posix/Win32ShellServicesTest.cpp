@@ -30,6 +30,7 @@ class Win32ShellServicesTest : public ::testing::Test {
     void SetUp() override {
         posix_testing::FailNthShellOperation(0, 0);
         mappingsAtStart_ = posix_testing::LiveNameMappings();
+        posix_testing::PadNextNameMapping(0);
     }
     void TearDown() override {
         posix_testing::FailNthShellOperation(0, 0);
