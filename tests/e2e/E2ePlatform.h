@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "PluginLibrary.h"
 #include "StandInHost.h"
 
 namespace e2e {
 
-// The entry point of the plugin library at `path`, loaded as the host loads it (dlopen, LoadLibraryW); null
-// with the reason in `error` when it cannot be had. The library stays loaded for the rest of the process.
-using PluginEntry = void (*)(standin::HostResolver resolver);
-PluginEntry LoadPluginEntry(const std::string& path, std::string& error);
+// The plugin library is loaded as the host loads it, by the stand-in host's loader (host/PluginLibrary.h),
+// which the command-line host uses too.
+using standin::LoadPluginEntry;
+using standin::PluginEntry;
 
 // Runs this test program again as a child process with the one argument given, the environment variable
 // `markerVariable` set to `markerValue` and GoogleTest's own variables (sharding, output files) left out;

@@ -1,14 +1,14 @@
-// The host's way of loading a plugin on Linux.
+#include "../PluginLibrary.h"
+
 #include <dlfcn.h>
 
-#include "e2e/E2ePlatform.h"
-
-namespace e2e {
+namespace standin {
 
 PluginEntry LoadPluginEntry(const std::string& path, std::string& error) {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        error = dlerror();
+        const char* reason = dlerror();
+        error = reason ? reason : path + " cannot be loaded";
         return nullptr;
     }
     void* entry = dlsym(library, "REALPluginMain");
@@ -16,4 +16,4 @@ PluginEntry LoadPluginEntry(const std::string& path, std::string& error) {
     return reinterpret_cast<PluginEntry>(entry);
 }
 
-}  // namespace e2e
+}  // namespace standin
