@@ -1,5 +1,6 @@
 #include "DebuggerOutputMonitor.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace {

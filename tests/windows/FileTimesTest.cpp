@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "DateMembers.h"
 #include "LoadedPlugin.h"

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <stdexcept>
-#include <vector>
 
 namespace wintest {
 namespace {
