@@ -1,0 +1,46 @@
+# --help on every level, and --trace: Debugging switched on through the registered property, the plugin's
+# trace lines on standard error beside the report.
+include(${CMAKE_CURRENT_LIST_DIR}/ToolTestSupport.cmake)
+fresh_scratch()
+set(a "${SCRATCH}/a.txt")
+set(b "${SCRATCH}/b.txt")
+file(WRITE "${a}" "a\n")
+file(WRITE "${b}" "b\n")
+
+run_filetime(--help)
+expect_success()
+expect_contains("the help" "${RUN_OUT}" "Usage: filetime COMMAND")
+foreach(command members get set exchange demo)
+    foreach(help --help -h)
+        run_filetime(${command} ${help})
+        expect_success()
+        expect_contains("the help" "${RUN_OUT}" "Usage: filetime ${command}")
+        expect_contains("the help" "${RUN_OUT}" "--host-version V")
+    endforeach()
+endforeach()
+# Help wins over missing operands and options after it.
+run_filetime(set --help --modified)
+expect_success()
+expect_contains("the help" "${RUN_OUT}" "Usage: filetime set")
+run_filetime(exchange --help)
+expect_contains("the help" "${RUN_OUT}" "    183  0xB7     the new name is taken")
+
+run_filetime(get "${a}")
+expect_success()
+expect_lacks("standard error" "${RUN_ERR}" "XKZ Debug:")
+
+run_filetime(get "${a}" --trace)
+expect_status(0)
+expect_contains("the report" "${RUN_OUT}" "  ModificationDateXKZ ")
+expect_lacks("the report" "${RUN_OUT}" "XKZ Debug:")
+expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: getModificationDateXKZ\nXKZ Debug: path ${a}\n")
+expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: getBackupDateXKZ\n")
+
+run_filetime(--trace exchange "${a}" "${b}")
+expect_status(0)
+expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: ExchangeFilesXKZ\n")
+expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: Rename1\n")
+expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: Rename3\n")
+expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: result 0\n")
+
+report_failures()

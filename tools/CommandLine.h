@@ -1,0 +1,47 @@
+// The command line taken apart: the command, its operands and its options, checked against what the
+// command accepts. The global options may stand anywhere, the command's own after the command; "--" ends
+// the options.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace filetime_tool {
+
+struct OptionSpec {
+    const char* name;  // "--utc"
+    bool takesValue;
+};
+
+struct CommandSpec {
+    const char* name;
+    std::vector<OptionSpec> options;  // beside the global ones
+    std::size_t minOperands;
+    std::size_t maxOperands;
+    const char* operandNames;  // for the messages: "PATH..."
+};
+
+// Accepted by every command: --library PATH, --host-version V, --trace, --help (-h).
+extern const std::vector<OptionSpec> kGlobalOptions;
+
+struct ParsedCommandLine {
+    const CommandSpec* command = nullptr;  // null: none given
+    std::vector<std::string> operands;
+    std::map<std::string, std::string> options;  // name to value ("" for a switch)
+    bool help = false;
+
+    bool has(const std::string& name) const { return options.count(name) != 0; }
+    std::optional<std::string> value(const std::string& name) const;
+};
+
+// Throws ToolError (usage) for an unknown command or option, a missing or unwanted value, an option given
+// twice, or the wrong number of operands (not checked with --help).
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                                   const std::vector<CommandSpec>& commands);
+
+// --host-version: a number ("2020.02") or "none" (the host reports no version).
+std::optional<double> ParseHostVersion(const std::string& text);
+
+}  // namespace filetime_tool

@@ -1,0 +1,225 @@
+// filetime members: what the plugin registered with the host, as the host read it.
+#include <cstdio>
+#include <ostream>
+
+#include "Commands.h"
+#include "Json.h"
+
+namespace filetime_tool {
+namespace {
+
+std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+std::string Padded(const std::string& flags) {
+    return flags + std::string(flags.size() < 7 ? 7 - flags.size() : 1, ' ');
+}
+
+std::string VersionText(std::optional<double> version) {
+    if (!version) return "none (the host does not report one)";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", *version);
+    return text;
+}
+
+const char* LayoutName(standin::RecordLayout layout) {
+    return layout == standin::RecordLayout::Current ? "current" : "old";
+}
+
+const char* PathName(const standin::RegisteredMembers& registered) {
+    const bool direct = !registered.classes().empty() || !registered.globalMethods().empty();
+    const bool modules = !registered.modules().empty();
+    if (direct && modules) return "direct and modules";
+    if (modules) return "modules";
+    if (direct) return "direct";
+    return "nothing registered";
+}
+
+std::string Roles(const standin::RegisteredMethod& method) {
+    if (method.function && method.setter) return "getter, setter";
+    if (method.setter) return "setter";
+    return "";
+}
+
+std::string AttributesText(const std::vector<standin::RegisteredAttribute>& attributes) {
+    std::string text;
+    for (const standin::RegisteredAttribute& attribute : attributes) {
+        text += (text.empty() ? "" : ", ") + attribute.name + "=\"" + attribute.value + "\"";
+    }
+    return text;
+}
+
+void WriteMethods(const std::vector<standin::RegisteredMethod>& methods, const char* what,
+                  std::ostream& out) {
+    out << "  " << methods.size() << ' ' << what << (methods.size() == 1 ? "" : "s") << ":\n";
+    for (const standin::RegisteredMethod& method : methods) {
+        out << "    " << Padded(Hex(method.flags)) << method.declaration;
+        const std::string roles = Roles(method);
+        if (!roles.empty()) out << "  [" << roles << "]";
+        if (!method.attributes.empty()) out << "  {" << AttributesText(method.attributes) << "}";
+        out << '\n';
+    }
+}
+
+void WriteProperties(const std::vector<standin::RegisteredProperty>& properties, std::ostream& out) {
+    if (properties.empty()) return;
+    out << "  " << properties.size() << " propert" << (properties.size() == 1 ? "y" : "ies") << ":\n";
+    for (const standin::RegisteredProperty& property : properties) {
+        out << "    " << Padded(Hex(property.flags)) << property.name << " as " << property.type;
+        if (!property.attributes.empty()) out << "  {" << AttributesText(property.attributes) << "}";
+        out << '\n';
+    }
+}
+
+JsonValue AttributesJson(const std::vector<standin::RegisteredAttribute>& attributes) {
+    JsonValue list = JsonValue::EmptyArray();
+    for (const standin::RegisteredAttribute& attribute : attributes) {
+        JsonValue entry = JsonValue::EmptyObject();
+        entry.Add("name", attribute.name);
+        entry.Add("value", attribute.value);
+        list.Append(std::move(entry));
+    }
+    return list;
+}
+
+JsonValue MethodsJson(const std::vector<standin::RegisteredMethod>& methods) {
+    JsonValue list = JsonValue::EmptyArray();
+    for (const standin::RegisteredMethod& method : methods) {
+        JsonValue entry = JsonValue::EmptyObject();
+        entry.Add("declaration", method.declaration);
+        entry.Add("flags", method.flags);
+        entry.Add("getter", method.function != nullptr);
+        entry.Add("setter", method.setter != nullptr);
+        entry.Add("attributes", AttributesJson(method.attributes));
+        list.Append(std::move(entry));
+    }
+    return list;
+}
+
+JsonValue PropertiesJson(const std::vector<standin::RegisteredProperty>& properties) {
+    JsonValue list = JsonValue::EmptyArray();
+    for (const standin::RegisteredProperty& property : properties) {
+        JsonValue entry = JsonValue::EmptyObject();
+        entry.Add("name", property.name);
+        entry.Add("type", property.type);
+        entry.Add("flags", property.flags);
+        entry.Add("getter", property.getter != nullptr);
+        entry.Add("setter", property.setter != nullptr);
+        entry.Add("attributes", AttributesJson(property.attributes));
+        list.Append(std::move(entry));
+    }
+    return list;
+}
+
+// Where the Debugging property came with: the names of the classes and modules that carry it.
+std::vector<std::string> DebuggingCarriers(const standin::RegisteredMembers& registered) {
+    std::vector<std::string> carriers;
+    for (const standin::RegisteredClass& extension : registered.classes()) {
+        for (const standin::RegisteredProperty& property : extension.properties) {
+            if (property.name == "Debugging") carriers.push_back(extension.name);
+        }
+    }
+    for (const standin::RegisteredModule& module : registered.modules()) {
+        for (const standin::RegisteredProperty& property : module.properties) {
+            if (property.name == "Debugging") carriers.push_back(module.name);
+        }
+    }
+    return carriers;
+}
+
+}  // namespace
+
+void RunMembers(PluginSession& session, bool json, std::ostream& out) {
+    const standin::RegisteredMembers& registered = session.registered();
+    const std::optional<std::int32_t> level = session.host().announcedApiLevel();
+    const std::vector<std::string> carriers = DebuggingCarriers(registered);
+    const standin::RegisteredProperty* debugging = registered.findProperty("Debugging");
+
+    if (json) {
+        JsonValue document = JsonValue::EmptyObject();
+        document.Add("library", session.libraryPath());
+        document.Add("hostVersion", session.hostVersion() ? JsonValue(*session.hostVersion()) : JsonValue());
+        document.Add("apiLevel", level ? JsonValue(*level) : JsonValue());
+        document.Add("path", PathName(registered));
+        JsonValue classes = JsonValue::EmptyArray();
+        for (const standin::RegisteredClass& extension : registered.classes()) {
+            JsonValue entry = JsonValue::EmptyObject();
+            entry.Add("name", extension.name);
+            entry.Add("flags", extension.flags);
+            entry.Add("version", extension.version);
+            entry.Add("layout", LayoutName(extension.layout));
+            entry.Add("methods", MethodsJson(extension.methods));
+            entry.Add("properties", PropertiesJson(extension.properties));
+            classes.Append(std::move(entry));
+        }
+        document.Add("classExtensions", std::move(classes));
+        document.Add("globalMethods", MethodsJson(registered.globalMethods()));
+        JsonValue modules = JsonValue::EmptyArray();
+        for (const standin::RegisteredModule& module : registered.modules()) {
+            JsonValue entry = JsonValue::EmptyObject();
+            entry.Add("name", module.name);
+            entry.Add("flags", module.flags);
+            entry.Add("version", module.version);
+            entry.Add("layout", LayoutName(module.layout));
+            entry.Add("methods", MethodsJson(module.methods));
+            entry.Add("properties", PropertiesJson(module.properties));
+            modules.Append(std::move(entry));
+        }
+        document.Add("modules", std::move(modules));
+        JsonValue debuggingEntry = JsonValue::EmptyObject();
+        debuggingEntry.Add("registered", debugging != nullptr);
+        JsonValue carrierList = JsonValue::EmptyArray();
+        for (const std::string& carrier : carriers) carrierList.Append(carrier);
+        debuggingEntry.Add("with", std::move(carrierList));
+        if (debugging) {
+            debuggingEntry.Add("type", debugging->type);
+            debuggingEntry.Add("flags", debugging->flags);
+            debuggingEntry.Add("attributes", AttributesJson(debugging->attributes));
+        }
+        document.Add("debugging", std::move(debuggingEntry));
+        JsonValue problems = JsonValue::EmptyArray();
+        for (const std::string& problem : registered.problems()) problems.Append(problem);
+        document.Add("problems", std::move(problems));
+        out << document.Text();
+        return;
+    }
+
+    out << "Host version " << VersionText(session.hostVersion())
+        << "; API level announced: " << (level ? std::to_string(*level) : std::string("none")) << '\n';
+    out << "Registration: " << PathName(registered) << '\n';
+    for (const standin::RegisteredClass& extension : registered.classes()) {
+        out << "\nClass extension " << extension.name << "  (flags " << Hex(extension.flags) << ", version "
+            << extension.version << ", " << LayoutName(extension.layout) << " layout)\n";
+        WriteMethods(extension.methods, "method", out);
+        WriteProperties(extension.properties, out);
+    }
+    if (!registered.globalMethods().empty()) {
+        out << "\nGlobal methods\n";
+        WriteMethods(registered.globalMethods(), "method", out);
+    }
+    for (const standin::RegisteredModule& module : registered.modules()) {
+        out << "\nModule " << module.name << "  (flags " << Hex(module.flags) << ", version "
+            << module.version << ", " << LayoutName(module.layout) << " layout)\n";
+        WriteMethods(module.methods, "method", out);
+        WriteProperties(module.properties, out);
+    }
+    out << "\nDebugging: ";
+    if (!debugging) {
+        out << "not registered with a host of this version\n";
+    } else {
+        out << debugging->type << ", flags " << Hex(debugging->flags);
+        if (!debugging->attributes.empty()) out << ", " << AttributesText(debugging->attributes);
+        out << "; registered with";
+        for (const std::string& carrier : carriers) out << ' ' << carrier;
+        out << '\n';
+    }
+    if (!registered.problems().empty()) {
+        out << "\nWhat the host did not expect in the records:\n";
+        for (const std::string& problem : registered.problems()) out << "  " << problem << '\n';
+    }
+}
+
+}  // namespace filetime_tool

@@ -1,0 +1,32 @@
+// The plugin's members as this program uses them, found in what the plugin registered, whichever way it
+// registered them: directly (a class extension of FolderItem and single global methods) or as generated
+// modules (extension methods whose first parameter is "extends ref as FolderItem", and a globals module).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "RegisteredMembers.h"
+
+namespace filetime_tool {
+
+// One date member of FolderItem, with the declarations the host calls it by.
+struct FolderItemDateMember {
+    std::string name;               // "ModificationDateXKZ"
+    std::string type;               // as declared: "date" or "DateTime"
+    std::string getterDeclaration;  // empty when none was registered
+    std::string setterDeclaration;  // empty when none was registered
+    bool takesUtc = false;          // the getter has the UTC parameter
+    bool isDateTime() const;
+};
+
+// In the order the plugin registered them.
+std::vector<FolderItemDateMember> FolderItemDateMembers(const standin::RegisteredMembers& registered);
+
+// The declaration of a global method of that name (single or in a module that does not extend a class);
+// empty when there is none.
+std::string GlobalMethodDeclaration(const standin::RegisteredMembers& registered, const std::string& name);
+
+bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace filetime_tool

@@ -1,0 +1,193 @@
+#include "PluginSession.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "LocalTime.h"
+#include "PluginLibrary.h"
+#include "SystemServices.h"
+#include "ToolError.h"
+
+#ifndef FILETIME_DEFAULT_LIBRARY
+#error "the build names the library's file in FILETIME_DEFAULT_LIBRARY"
+#endif
+
+namespace filetime_tool {
+namespace {
+
+constexpr char kLibraryVariable[] = "FILETIME_LIBRARY";
+
+// One host reference this program holds (a value it made, or one the plugin handed back), dropped at the
+// end of the scope.
+class HeldValue {
+  public:
+    HeldValue(standin::StandInHost& host, void* value) : host_(host), value_(value) {}
+    ~HeldValue() { reset(nullptr); }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+
+    void* get() const { return value_; }
+    void reset(void* value) {
+        if (value_) host_.release(value_);
+        value_ = value;
+    }
+    // A value the plugin returned: its reference passes from the plugin to this program.
+    void take(void* returned) { reset(returned ? host_.adopt(returned) : nullptr); }
+
+  private:
+    standin::StandInHost& host_;
+    void* value_;
+};
+
+std::int32_t IntegerOf(const standin::StandInHost& host, standin::HostObject object, const char* name) {
+    return host.integerProperty(object, name).value_or(0);
+}
+
+DateReading ReadingOf(const standin::StandInHost& host, standin::HostObject date, const std::string& call) {
+    const std::string className = host.className(date);
+    if (className != "Date" && className != "DateTime")
+        throw ToolError(kExitFailed, call + " returned a " + className + ", not a date");
+    DateReading reading;
+    CalendarFields& f = reading.fields;
+    f = CalendarFields{IntegerOf(host, date, "Year"),   IntegerOf(host, date, "Month"),
+                       IntegerOf(host, date, "Day"),    IntegerOf(host, date, "Hour"),
+                       IntegerOf(host, date, "Minute"), IntegerOf(host, date, "Second")};
+    if (className == "Date") {
+        const double hours = host.doubleProperty(date, "GMTOffset").value_or(0.0);
+        reading.offsetSeconds = static_cast<std::int32_t>(std::lround(hours * 3600.0));
+    } else if (standin::HostObject zone = host.objectProperty(date, "TimeZone")) {
+        reading.offsetSeconds = IntegerOf(host, zone, "SecondsFromGMT");
+    } else {
+        // A DateTime without a time zone is in local time, with the offset in force at its date.
+        reading.offsetSeconds =
+            standin::LocalOffsetSecondsAt(f.year, f.month, f.day, f.hour, f.minute, f.second);
+    }
+    return reading;
+}
+
+}  // namespace
+
+std::string LibraryPathFor(const std::string& given) {
+    if (!given.empty()) return given;
+    if (const char* variable = std::getenv(kLibraryVariable); variable && *variable) return variable;
+    const std::string folder = ExecutableFolder();
+    if (folder.empty()) return FILETIME_DEFAULT_LIBRARY;
+    return (std::filesystem::u8path(folder) / FILETIME_DEFAULT_LIBRARY).u8string();
+}
+
+PluginSession::PluginSession(const SessionOptions& options)
+    : libraryPath_(LibraryPathFor(options.library)), hostVersion_(options.hostVersion) {
+    std::string error;
+    const standin::PluginEntry entry = standin::LoadPluginEntry(libraryPath_, error);
+    if (!entry) throw ToolError(kExitNoLibrary, "cannot load the FileTime library: " + error);
+    host_ = std::make_unique<standin::StandInHost>(hostVersion_);
+    entry(host_->resolver());
+    registered_ = std::make_unique<standin::RegisteredMembers>(*host_);
+    exceptionsSeen_ = host_->raised().size();
+}
+
+void PluginSession::switchTraceOn() {
+    if (!registered_->findProperty("Debugging")) {
+        throw ToolError(
+            kExitUsage,
+            "--trace needs the Debugging property, which the plugin does not register with a host of "
+            "this version");
+    }
+    registered_->setBoolean("Debugging", 1);
+}
+
+PluginSession::~PluginSession() = default;
+
+std::vector<FolderItemDateMember> PluginSession::dateMembers(bool dateTime) const {
+    std::vector<FolderItemDateMember> wanted;
+    for (FolderItemDateMember& member : FolderItemDateMembers(*registered_)) {
+        if (member.isDateTime() == dateTime && !member.getterDeclaration.empty()) wanted.push_back(member);
+    }
+    if (wanted.empty()) {
+        throw ToolError(dateTime ? kExitUsage : kExitNoLibrary,
+                        std::string("the plugin registered no FolderItem ") +
+                            (dateTime ? "DateTime" : "Date") + " members with this host" +
+                            (dateTime ? " (DateTime members come with hosts from 2019.02 on)" : ""));
+    }
+    return wanted;
+}
+
+FolderItemDateMember PluginSession::dateMember(const std::string& name) const {
+    for (FolderItemDateMember& member : FolderItemDateMembers(*registered_)) {
+        if (member.name == name && !member.getterDeclaration.empty() && !member.setterDeclaration.empty())
+            return member;
+    }
+    const bool dateTime = name.find("DateTime") != std::string::npos;
+    throw ToolError(dateTime ? kExitUsage : kExitNoLibrary,
+                    "the plugin did not register FolderItem." + name + " with a getter and a setter" +
+                        (dateTime ? " (DateTime members come with hosts from 2019.02 on)" : ""));
+}
+
+standin::HostObject PluginSession::newFolderItem(const std::string& path) {
+    return host_->makeFolderItem(path, standin::kEncodingUTF8);
+}
+
+void PluginSession::expectNoException(const std::string& call) {
+    const std::vector<standin::RaisedException>& raised = host_->raised();
+    if (raised.size() == exceptionsSeen_) return;
+    const standin::RaisedException& last = raised.back();
+    exceptionsSeen_ = raised.size();
+    throw ToolError(kExitFailed, call + " raised " + last.className +
+                                     (last.message ? " \"" + *last.message + "\"" : std::string()));
+}
+
+std::optional<DateReading> PluginSession::readDate(const FolderItemDateMember& member,
+                                                   const std::string& path, bool utc) {
+    HeldValue item(*host_, newFolderItem(path));
+    HeldValue date(*host_, nullptr);
+    try {
+        date.take(member.takesUtc ? registered_->callGetter(member.getterDeclaration, item.get(), utc ? 1 : 0)
+                                  : registered_->callGetter(member.getterDeclaration, item.get()));
+    } catch (const std::logic_error& misfit) {
+        throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
+    }
+    expectNoException(member.name);
+    if (!date.get()) return std::nullopt;
+    return ReadingOf(*host_, date.get(), member.name);
+}
+
+void PluginSession::writeDate(const FolderItemDateMember& member, const std::string& path, bool utc,
+                              const CalendarFields& value) {
+    const CalendarFields& v = value;
+    HeldValue written(*host_, nullptr);
+    if (member.isDateTime()) {
+        // In UTC the value carries a zone of offset zero; in local time no zone, as a local DateTime has.
+        HeldValue zone(*host_, utc ? host_->makeTimeZone(0) : nullptr);
+        written.reset(host_->makeDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second, 0, zone.get()));
+    } else {
+        written.reset(host_->makeDate(v.year, v.month, v.day, v.hour, v.minute, v.second,
+                                      utc ? 0.0 : standin::kLocalTimeOffset));
+    }
+    HeldValue item(*host_, newFolderItem(path));
+    try {
+        registered_->callSetter(member.setterDeclaration, item.get(), utc ? 1 : 0, written.get());
+    } catch (const std::logic_error& misfit) {
+        throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
+    }
+    expectNoException(member.name);
+}
+
+std::int32_t PluginSession::exchangeFiles(const std::string& first, const std::string& second) {
+    const std::string declaration = GlobalMethodDeclaration(*registered_, "ExchangeFilesXKZ");
+    if (declaration.empty()) throw ToolError(kExitNoLibrary, "the plugin did not register ExchangeFilesXKZ");
+    HeldValue firstItem(*host_, newFolderItem(first));
+    HeldValue secondItem(*host_, newFolderItem(second));
+    std::int32_t result = 0;
+    try {
+        result = registered_->callFunction(declaration, firstItem.get(), secondItem.get());
+    } catch (const std::logic_error& misfit) {
+        throw ToolError(kExitNoLibrary,
+                        std::string("cannot call ExchangeFilesXKZ as registered: ") + misfit.what());
+    }
+    expectNoException("ExchangeFilesXKZ");
+    return result;
+}
+
+}  // namespace filetime_tool

@@ -1,0 +1,76 @@
+// One start-up of the plugin, as the host makes it: the library is loaded, a stand-in host of the chosen
+// version hands REALPluginMain its resolver, and what the plugin registered is read back. Start-up runs once
+// per process, so a process holds one session.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "DateText.h"
+#include "PluginMembers.h"
+#include "RegisteredMembers.h"
+#include "StandInHost.h"
+
+namespace filetime_tool {
+
+struct SessionOptions {
+    std::string library;                // empty: FILETIME_LIBRARY, else next to this program
+    std::optional<double> hostVersion;  // none: the host does not report a version
+    bool trace = false;                 // switch Debugging on after start-up (switchTraceOn)
+};
+
+inline constexpr double kDefaultHostVersion = 2020.02;
+
+// A date the plugin returned, as the host shows it.
+struct DateReading {
+    CalendarFields fields;
+    std::int32_t offsetSeconds = 0;  // east of UTC
+};
+
+class PluginSession {
+  public:
+    // Throws ToolError when the library cannot be found or loaded, or lacks the entry point.
+    explicit PluginSession(const SessionOptions& options);
+    ~PluginSession();
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    // Debugging on, through the registered property; ToolError when the host did not receive it.
+    void switchTraceOn();
+
+    const std::string& libraryPath() const { return libraryPath_; }
+    std::optional<double> hostVersion() const { return hostVersion_; }
+    standin::StandInHost& host() { return *host_; }
+    const standin::RegisteredMembers& registered() const { return *registered_; }
+
+    // The FolderItem date members of that kind, in the order registered; ToolError when there are none.
+    std::vector<FolderItemDateMember> dateMembers(bool dateTime) const;
+    // The member of that name; ToolError when it was not registered with a getter and a setter.
+    FolderItemDateMember dateMember(const std::string& name) const;
+
+    // Calls through the registered members. A host exception raised by the plugin, or a member that cannot
+    // be called as registered, becomes a ToolError. A nil result is none.
+    std::optional<DateReading> readDate(const FolderItemDateMember& member, const std::string& path,
+                                        bool utc);
+    void writeDate(const FolderItemDateMember& member, const std::string& path, bool utc,
+                   const CalendarFields& value);
+    std::int32_t exchangeFiles(const std::string& first, const std::string& second);
+
+  private:
+    standin::HostObject newFolderItem(const std::string& path);
+    void expectNoException(const std::string& call);
+
+    std::string libraryPath_;
+    std::optional<double> hostVersion_;
+    std::unique_ptr<standin::StandInHost> host_;
+    std::unique_ptr<standin::RegisteredMembers> registered_;
+    std::size_t exceptionsSeen_ = 0;
+};
+
+// Where the library is looked for: the given path, else FILETIME_LIBRARY, else the built library's file
+// name next to this program.
+std::string LibraryPathFor(const std::string& given);
+
+}  // namespace filetime_tool
