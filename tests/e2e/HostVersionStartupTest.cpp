@@ -99,7 +99,7 @@ TEST_P(HostVersionStartupTest, RegistersTheFormItsVersionCallsFor) {
     if (!e2e::ClaimFreshProcess()) return;
     const HostBand& band = GetParam();
     standin::StandInHost host{band.version};
-    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host.resolver()));
+    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host, host.resolver()));
 
     EXPECT_EQ(host.announcedApiLevel(), std::optional<std::int32_t>(band.apiLevel));
     EXPECT_EQ(host.lookups("REALGetRBVersion"), 1);
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Bands, HostVersionStartupTest, ::testing::ValuesIn(e2e:
 TEST(StartupWithoutHost, ANullResolverAsksNothingAndRegistersNothing) {
     if (!e2e::ClaimFreshProcess()) return;
     standin::StandInHost host{2020.02};
-    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(nullptr));
+    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host, nullptr));
     EXPECT_EQ(host.announcedApiLevel(), std::nullopt);
     EXPECT_TRUE(host.registrations().empty());
     for (const char* service : {"REALGetRBVersion", "RegisterPluginVersion", "PluginRegisterModule",
@@ -212,7 +212,7 @@ TEST(StartupWithoutAnnouncement, AHostWithoutRegisterPluginVersionStillGetsTheMe
     if (!e2e::ClaimFreshProcess()) return;
     standin::StandInHost host{2020.02};
     host.withdraw("RegisterPluginVersion");
-    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host.resolver()));
+    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host, host.resolver()));
     EXPECT_EQ(host.announcedApiLevel(), std::nullopt);
     EXPECT_EQ(host.lookups("RegisterPluginVersion"), 1);
     const RegisteredMembers members(host);

@@ -56,7 +56,7 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
     if (!e2e::ClaimFreshProcess()) return;
     const HostBand& band = GetParam();
     standin::StandInHost host{band.version};
-    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host.resolver()));
+    ASSERT_NO_FATAL_FAILURE(e2e::StartPlugin(host, host.resolver()));
     const standin::RegisteredMembers members(host);
     const Declarations modification = ModificationDeclarations(band.path);
 
