@@ -78,6 +78,21 @@ expect_success()
 expect_contains("the report" "${RUN_OUT}" "${a}\n")
 expect_contains("the report" "${RUN_OUT}" "${folder}\n  ModificationDateXKZ           2020-05-06T07:08:09+00:00\n")
 
+# A name beyond ASCII, with a blank, reaches the plugin intact and comes back so in the JSON.
+set(named "${SCRATCH}/grüße ✓.txt")
+file(WRITE "${named}" "n\n")
+run_filetime(set "${named}" --modified "2019-08-07 06:05:04" --utc)
+expect_success()
+run_filetime(get "${named}" --utc --json)
+expect_success()
+expect_json_document()
+json_value(path "${RUN_OUT}" items 0 path)
+json_value(modified "${RUN_OUT}" items 0 members ModificationDateXKZ)
+if(NOT path STREQUAL named OR NOT modified STREQUAL "2019-08-07T06:05:04+00:00")
+    fail("${RUN_LINE}: path '${path}', modified '${modified}'")
+endif()
+file(REMOVE "${named}")
+
 # What the platform cannot do fails plainly and changes nothing.
 modification_seconds(before "${a}")
 run_filetime(set "${a}" --created "2020-01-01 00:00:00" --utc)
