@@ -22,7 +22,7 @@ if(FILETIME_UNIT_TEST_SOURCES AND TARGET filetime_standin_host)
     target_include_directories(filetime_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(filetime_unit_tests PRIVATE filetime_core filetime_standin_host filetime_warnings
         GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(filetime_unit_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit ${FILETIME_TEST_PROPERTIES})
+    gtest_discover_tests(filetime_unit_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS unit ${FILETIME_TEST_PROPERTIES})
 endif()
 
 # End-to-end tests: they know the plugin only as the built library, which they load as the host does.
@@ -36,7 +36,7 @@ if(FILETIME_E2E_TEST_SOURCES AND TARGET filetime_standin_host)
         GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(filetime_e2e_tests PRIVATE FILETIME_LIBRARY_PATH="$<TARGET_FILE:FileTime>")
     add_dependencies(filetime_e2e_tests FileTime)
-    gtest_discover_tests(filetime_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e ${FILETIME_TEST_PROPERTIES})
+    gtest_discover_tests(filetime_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS e2e ${FILETIME_TEST_PROPERTIES})
 endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/CMakeLists.txt)
