@@ -1,0 +1,140 @@
+// An exchange of two files' names. The floor is three bare renames through a free name.
+#include <cstdio>
+#include <filesystem>
+
+#include "BenchSupport.h"
+#include "diagnostics/DebugLog.h"
+#include "files/ExchangeFiles.h"
+#include "platform/Win32.h"
+#include "platform/posix/Testing.h"
+#include "plugin/HostFunctions.h"
+
+namespace bench {
+namespace {
+
+// The stand-in's shell logs every operation for tests; the log is emptied now and then, untimed, so that it
+// does not grow with the run.
+constexpr std::int64_t kOperationsBetweenClears = 1024;
+
+struct Pair {
+    std::string first;
+    std::string second;
+};
+
+Pair Files() {
+    std::filesystem::create_directories(ScratchFolder() + "/exchange");
+    return {ScratchFile("exchange/first.txt"), ScratchFile("exchange/second.txt")};
+}
+
+void ClearShellLogNow(benchmark::State& state, std::int64_t iteration) {
+    if (iteration % kOperationsBetweenClears != 0) return;
+    state.PauseTiming();
+    posix_testing::ClearShellOperations();
+    state.ResumeTiming();
+}
+
+void ReplayExchange(const HostServices& services, HostObject first, HostObject second) {
+    services.lockObject(first);
+    services.lockObject(second);
+    ReplayPathOfFolderItem(services, first);
+    ReplayPathOfFolderItem(services, second);
+    services.unlockObject(second);
+    services.unlockObject(first);
+}
+
+void PluginExchange(benchmark::State& state) {
+    standin::StandInHost host{2020.02};
+    ConnectHost(host.resolver());
+    const Pair files = Files();
+    HostObject first = host.makeFolderItem(files.first);
+    HostObject second = host.makeFolderItem(files.second);
+    if (DebugFlag) return Fail(state, "tracing is on");
+    std::int64_t iteration = 0;
+    for (auto _ : state) {
+        if (ExchangeFilesXKZ(PluginObject(first), PluginObject(second)) != 0)
+            return Fail(state, "the exchange failed");
+        ClearShellLogNow(state, ++iteration);
+    }
+    posix_testing::ClearShellOperations();
+}
+
+void HostPartOfExchange(benchmark::State& state) {
+    standin::StandInHost host{2020.02};
+    ConnectHost(host.resolver());
+    const HostServices services(host.resolver());
+    const Pair files = Files();
+    HostObject first = host.makeFolderItem(files.first);
+    HostObject second = host.makeFolderItem(files.second);
+    const std::string differences = CompareServiceCalls(
+        host, [&] { ExchangeFilesXKZ(PluginObject(first), PluginObject(second)); },
+        [&] { ReplayExchange(services, first, second); });
+    posix_testing::ClearShellOperations();
+    if (!differences.empty()) return Fail(state, "the replay is not the plugin's: " + differences);
+    for (auto _ : state) ReplayExchange(services, first, second);
+}
+
+// A shell path list: the path and one more zero unit after its terminator.
+std::u16string PathList(const std::u16string& path) {
+    return path + u'\0';
+}
+
+int Rename(const std::u16string& from, const std::u16string& to, FILEOP_FLAGS flags, LPVOID* mappings) {
+    SHFILEOPSTRUCTW operation{};
+    operation.wFunc = FO_RENAME;
+    operation.pFrom = from.c_str();
+    operation.pTo = to.c_str();
+    operation.fFlags = flags;
+    const int code = SHFileOperationW(&operation);
+    if (mappings) *mappings = operation.hNameMappings;
+    return code;
+}
+
+// The shell operations of an exchange: onto the taken name (the shell picks a free one and reports it), the
+// second item onto the freed first name, the first item from the picked name onto the second.
+void ServicesOfExchange(benchmark::State& state) {
+    const Pair files = Files();
+    const std::u16string first = PathList(WidePath(files.first));
+    const std::u16string second = PathList(WidePath(files.second));
+    constexpr FILEOP_FLAGS kFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    std::int64_t iteration = 0;
+    for (auto _ : state) {
+        LPVOID handle = nullptr;
+        if (Rename(first, second, kFlags | FOF_WANTMAPPINGHANDLE, &handle) != 0 || !handle) {
+            return Fail(state, "the first rename found no free name");
+        }
+        const auto* object = static_cast<const std::uintptr_t*>(handle);
+        const auto* mapping = reinterpret_cast<const SHNAMEMAPPINGW*>(object[1]);
+        const std::u16string collision = PathList(mapping[object[0] - 1].pszNewPath);
+        if (Rename(second, first, kFlags, nullptr) != 0 || Rename(collision, second, kFlags, nullptr) != 0) {
+            return Fail(state, "a rename failed");
+        }
+        SHFreeNameMappings(handle);
+        ClearShellLogNow(state, ++iteration);
+    }
+    posix_testing::ClearShellOperations();
+}
+
+void FloorOfExchange(benchmark::State& state) {
+    const Pair files = Files();
+    const std::string parked = files.second + ".parked";
+    for (auto _ : state) {
+        if (std::rename(files.first.c_str(), parked.c_str()) != 0 ||
+            std::rename(files.second.c_str(), files.first.c_str()) != 0 ||
+            std::rename(parked.c_str(), files.second.c_str()) != 0) {
+            return Fail(state, "a rename failed");
+        }
+    }
+}
+
+int RegisterExchangeBenchmarks() {
+    Register("exchange/plugin", PluginExchange);
+    Register("exchange/host", HostPartOfExchange);
+    Register("exchange/services", ServicesOfExchange);
+    Register("exchange/floor", FloorOfExchange);
+    return 0;
+}
+
+const int registered = RegisterExchangeBenchmarks();
+
+}  // namespace
+}  // namespace bench
