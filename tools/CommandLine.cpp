@@ -82,15 +82,15 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
             inlineValue = name.substr(equals + 1);
             name.resize(equals);
         }
-        const OptionSpec* spec = FindOption(kGlobalOptions, name);
-        if (!spec && parsed.command) spec = FindOption(parsed.command->options, name);
-        if (!spec) {
+        const OptionSpec* option = FindOption(kGlobalOptions, name);
+        if (!option && parsed.command) option = FindOption(parsed.command->options, name);
+        if (!option) {
             UsageError("unknown option '" + name + "'" +
                            (parsed.command ? std::string(" for '") + parsed.command->name + "'" : ""),
                        parsed.command);
         }
         std::string value;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (inlineValue) {
                 value = *inlineValue;
             } else if (at + 1 < arguments.size()) {

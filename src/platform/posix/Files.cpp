@@ -94,17 +94,17 @@ bool LeavesUnchanged(const FILETIME* time) {
            (time->dwLowDateTime == 0xFFFFFFFF && time->dwHighDateTime == 0xFFFFFFFF);
 }
 
-bool ToTimespec(const FILETIME* time, struct timespec& spec) {
+bool ToTimespec(const FILETIME* time, struct timespec& unixTime) {
     if (LeavesUnchanged(time)) {
-        spec.tv_sec = 0;
-        spec.tv_nsec = UTIME_OMIT;
+        unixTime.tv_sec = 0;
+        unixTime.tv_nsec = UTIME_OMIT;
         return true;
     }
     long long seconds = 0;
     long nanoseconds = 0;
     if (!UnixFromFileTime(*time, seconds, nanoseconds)) return false;
-    spec.tv_sec = static_cast<time_t>(seconds);
-    spec.tv_nsec = nanoseconds;
+    unixTime.tv_sec = static_cast<time_t>(seconds);
+    unixTime.tv_nsec = nanoseconds;
     return true;
 }
 
