@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "BareHost.h"
 #include "BenchSupport.h"
 #include "diagnostics/DebugLog.h"
 #include "files/ExchangeFiles.h"
@@ -33,44 +34,34 @@ void ClearShellLogNow(benchmark::State& state, std::int64_t iteration) {
     state.ResumeTiming();
 }
 
-void ReplayExchange(const HostServices& services, HostObject first, HostObject second) {
-    services.lockObject(first);
-    services.lockObject(second);
-    ReplayPathOfFolderItem(services, first);
-    ReplayPathOfFolderItem(services, second);
-    services.unlockObject(second);
-    services.unlockObject(first);
-}
-
-void PluginExchange(benchmark::State& state) {
-    standin::StandInHost host{2020.02};
-    ConnectHost(host.resolver());
+void WithBareHost(benchmark::State& state) {
+    BareHost host;
+    ConnectHost(BareHost::resolver());
     const Pair files = Files();
-    HostObject first = host.makeFolderItem(files.first);
-    HostObject second = host.makeFolderItem(files.second);
+    ::HostObject first = PluginObject(host.makeFolderItem(files.first));
+    ::HostObject second = PluginObject(host.makeFolderItem(files.second));
     if (DebugFlag) return Fail(state, "tracing is on");
     std::int64_t iteration = 0;
     for (auto _ : state) {
-        if (ExchangeFilesXKZ(PluginObject(first), PluginObject(second)) != 0)
-            return Fail(state, "the exchange failed");
+        if (ExchangeFilesXKZ(first, second) != 0) return Fail(state, "the exchange failed");
         ClearShellLogNow(state, ++iteration);
     }
     posix_testing::ClearShellOperations();
 }
 
-void HostPartOfExchange(benchmark::State& state) {
+void WithStandInHost(benchmark::State& state) {
     standin::StandInHost host{2020.02};
     ConnectHost(host.resolver());
-    const HostServices services(host.resolver());
     const Pair files = Files();
-    HostObject first = host.makeFolderItem(files.first);
-    HostObject second = host.makeFolderItem(files.second);
-    const std::string differences = CompareServiceCalls(
-        host, [&] { ExchangeFilesXKZ(PluginObject(first), PluginObject(second)); },
-        [&] { ReplayExchange(services, first, second); });
+    ::HostObject first = PluginObject(host.makeFolderItem(files.first));
+    ::HostObject second = PluginObject(host.makeFolderItem(files.second));
+    if (DebugFlag) return Fail(state, "tracing is on");
+    std::int64_t iteration = 0;
+    for (auto _ : state) {
+        if (ExchangeFilesXKZ(first, second) != 0) return Fail(state, "the exchange failed");
+        ClearShellLogNow(state, ++iteration);
+    }
     posix_testing::ClearShellOperations();
-    if (!differences.empty()) return Fail(state, "the replay is not the plugin's: " + differences);
-    for (auto _ : state) ReplayExchange(services, first, second);
 }
 
 // A shell path list: the path and one more zero unit after its terminator.
@@ -127,8 +118,8 @@ void FloorOfExchange(benchmark::State& state) {
 }
 
 int RegisterExchangeBenchmarks() {
-    Register("exchange/plugin", PluginExchange);
-    Register("exchange/host", HostPartOfExchange);
+    Register("exchange/bare", WithBareHost);
+    Register("exchange/standin", WithStandInHost);
     Register("exchange/services", ServicesOfExchange);
     Register("exchange/floor", FloorOfExchange);
     return 0;

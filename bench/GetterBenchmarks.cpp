@@ -1,12 +1,12 @@
 // A getter's round trip: the modification time of a file as a host Date or DateTime, in UTC or local time.
-// The floor is what a hand-written program needs for the same calendar fields: stat and gmtime_r or
+// The floor is what a hand-written program needs for the same calendar fields: stat, then gmtime_r or
 // localtime_r.
 #include <sys/stat.h>
 
 #include <ctime>
 
+#include "BareHost.h"
 #include "BenchSupport.h"
-#include "dates/HostDates.h"
 #include "diagnostics/DebugLog.h"
 #include "files/FolderItemDates.h"
 #include "platform/Win32.h"
@@ -17,33 +17,24 @@ namespace {
 
 using Getter = ::HostObject (*)(::HostObject folderItem, std::uint32_t utc);
 
-enum class Result { Date, DateTime };
-
 struct GetterCase {
     const char* name;
     Getter getter;
-    Result result;
     std::uint32_t utc;
 };
 
 const GetterCase kGetterCases[] = {
-    {"Date/UTC", &getModificationDateXKZ, Result::Date, 1},
-    {"Date/local", &getModificationDateXKZ, Result::Date, 0},
-    {"DateTime/UTC", &getModificationDateTimeXKZ, Result::DateTime, 1},
-    {"DateTime/local", &getModificationDateTimeXKZ, Result::DateTime, 0},
+    {"Date/UTC", &getModificationDateXKZ, 1},
+    {"Date/local", &getModificationDateXKZ, 0},
+    {"DateTime/UTC", &getModificationDateTimeXKZ, 1},
+    {"DateTime/local", &getModificationDateTimeXKZ, 0},
 };
-
-// The host's constructors as the plugin calls them.
-using DateConstructor = void (*)(HostObject, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                 std::int32_t, std::int32_t, double);
-using DateTimeConstructor = void (*)(HostObject, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                     std::int32_t, std::int32_t, std::int32_t, HostObject);
 
 std::string FilePath() {
     return ScratchFile("getter.txt");
 }
 
-// The calendar fields the getter hands to the host's constructor.
+// The calendar fields of the file's modification time, as the getter must hand them to the host.
 std::tm FieldsOf(const std::string& path, bool utc) {
     struct stat entry {};
     stat(path.c_str(), &entry);
@@ -55,60 +46,39 @@ std::tm FieldsOf(const std::string& path, bool utc) {
     return fields;
 }
 
-// The host's side of building the result, as the plugin asks for it once the zero-offset TimeZone exists.
-HostObject ReplayResult(const HostServices& services, const GetterCase& c, const std::tm& t) {
-    const std::int32_t year = t.tm_year + 1900;
-    const std::int32_t month = t.tm_mon + 1;
-    if (c.result == Result::Date) {
-        HostObject date = services.newInstance("Date");
-        auto constructor =
-            reinterpret_cast<DateConstructor>(services.loadObjectMethod(date, kDateConstructorWithOffset));
-        constructor(date, year, month, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, c.utc ? 0.0 : kNoGMTOffset);
-        return date;
+bool SameFields(const std::int32_t* made, const std::tm& expected) {
+    return made[0] == expected.tm_year + 1900 && made[1] == expected.tm_mon + 1 &&
+           made[2] == expected.tm_mday && made[3] == expected.tm_hour && made[4] == expected.tm_min &&
+           made[5] == expected.tm_sec;
+}
+
+void WithBareHost(benchmark::State& state, GetterCase c) {
+    BareHost host;
+    ConnectHost(BareHost::resolver());
+    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
+    if (DebugFlag) return Fail(state, "tracing is on");
+    ::HostObject first = c.getter(item, c.utc);
+    if (!first || !SameFields(BareHost::fields(first), FieldsOf(FilePath(), c.utc != 0))) {
+        return Fail(state, "the getter did not answer the file's time");
     }
-    HostObject timeZone = c.utc ? CurrentZeroOffsetTimeZone() : nullptr;
-    if (timeZone) services.lockObject(timeZone);
-    HostObject dateTime = services.newInstance("DateTime");
-    auto constructor =
-        reinterpret_cast<DateTimeConstructor>(services.loadObjectMethod(dateTime, kDateTimeConstructor));
-    constructor(dateTime, year, month, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, 0, timeZone);
-    if (timeZone) services.unlockObject(timeZone);
-    return dateTime;
+    BareHost::drop(first);
+    for (auto _ : state) {
+        ::HostObject result = c.getter(item, c.utc);
+        if (!result) return Fail(state, "the getter answered nil");
+        BareHost::drop(result);
+    }
 }
 
-HostObject ReplayGetter(const HostServices& services, HostObject folderItem, const GetterCase& c,
-                        const std::tm& fields) {
-    services.lockObject(folderItem);
-    ReplayPathOfFolderItem(services, folderItem);
-    HostObject result = ReplayResult(services, c, fields);
-    services.unlockObject(folderItem);
-    return result;
-}
-
-void PluginGetter(benchmark::State& state, GetterCase c) {
+void WithStandInHost(benchmark::State& state, GetterCase c) {
     standin::StandInHost host{2020.02};
     ConnectHost(host.resolver());
-    HostObject item = host.makeFolderItem(FilePath());
+    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
     if (DebugFlag) return Fail(state, "tracing is on");
     for (auto _ : state) {
-        HostObject result = c.getter(PluginObject(item), c.utc);
+        ::HostObject result = c.getter(item, c.utc);
         if (!result) return Fail(state, "the getter answered nil");
         DropResult(host, result);
     }
-}
-
-void HostPartOfGetter(benchmark::State& state, GetterCase c) {
-    standin::StandInHost host{2020.02};
-    ConnectHost(host.resolver());
-    const HostServices services(host.resolver());
-    HostObject item = host.makeFolderItem(FilePath());
-    const std::tm fields = FieldsOf(FilePath(), c.utc != 0);
-    // After the first call the plugin's zero-offset TimeZone exists.
-    const std::string differences = CompareServiceCalls(
-        host, [&] { DropResult(host, c.getter(PluginObject(item), c.utc)); },
-        [&] { DropResult(host, ReplayGetter(services, item, c, fields)); });
-    if (!differences.empty()) return Fail(state, "the replay is not the plugin's: " + differences);
-    for (auto _ : state) DropResult(host, ReplayGetter(services, item, c, fields));
 }
 
 // The Windows services the getter calls for the answer: the file search and the calendar conversion.
@@ -145,8 +115,8 @@ void FloorOfGetter(benchmark::State& state, GetterCase c) {
 int RegisterGetterBenchmarks() {
     for (const GetterCase& c : kGetterCases) {
         const std::string name = std::string("getter/") + c.name;
-        Register(name + "/plugin", PluginGetter, c);
-        Register(name + "/host", HostPartOfGetter, c);
+        Register(name + "/bare", WithBareHost, c);
+        Register(name + "/standin", WithStandInHost, c);
         Register(name + "/services", ServicesOfGetter, c);
         Register(name + "/floor", FloorOfGetter, c);
     }

@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "BareHost.h"
 #include "BenchSupport.h"
 #include "diagnostics/DebugLog.h"
 #include "files/FolderItemDates.h"
@@ -26,22 +27,8 @@ const SetterCase kSetterCases[] = {{"Date/UTC", 1}, {"Date/local", 0}};
 constexpr std::int32_t kFields[6] = {2021, 6, 15, 12, 30, 45};
 constexpr time_t kUnixTime = 1623760245;
 
-const char* const kDateFieldNames[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
-
 std::string FilePath() {
     return ScratchFile("setter.txt");
-}
-
-HostObject MakeValue(standin::StandInHost& host) {
-    return host.makeDate(kFields[0], kFields[1], kFields[2], kFields[3], kFields[4], kFields[5], 0.0);
-}
-
-void ReplaySetter(const HostServices& services, HostObject folderItem, HostObject value) {
-    services.lockObject(folderItem);
-    ReplayPathOfFolderItem(services, folderItem);
-    std::int32_t field = 0;
-    for (const char* name : kDateFieldNames) services.getPropValueInteger(value, name, &field);
-    services.unlockObject(folderItem);
 }
 
 // Local fields are read with the offset in force now.
@@ -57,31 +44,34 @@ bool ModificationTimeIs(const std::string& path, time_t expected) {
     return stat(path.c_str(), &entry) == 0 && entry.st_mtime == expected;
 }
 
-void PluginSetter(benchmark::State& state, SetterCase c) {
-    standin::StandInHost host{2020.02};
-    ConnectHost(host.resolver());
-    HostObject item = host.makeFolderItem(FilePath());
-    HostObject value = MakeValue(host);
-    if (DebugFlag) return Fail(state, "tracing is on");
-    utimensat(AT_FDCWD, FilePath().c_str(), nullptr, 0);
-    setModificationDateXKZ(PluginObject(item), c.utc, PluginObject(value));
-    if (!ModificationTimeIs(FilePath(), c.utc ? kUnixTime : kUnixTime - LocalOffsetNow())) {
-        return Fail(state, "the setter did not write the time");
-    }
-    for (auto _ : state) setModificationDateXKZ(PluginObject(item), c.utc, PluginObject(value));
+// The time the setter must have written: in UTC the fields' own, in local time shifted by the offset now.
+bool WroteTime(const std::string& path, std::uint32_t utc) {
+    return ModificationTimeIs(path, utc ? kUnixTime : kUnixTime - LocalOffsetNow());
 }
 
-void HostPartOfSetter(benchmark::State& state, SetterCase c) {
+void WithBareHost(benchmark::State& state, SetterCase c) {
+    BareHost host;
+    ConnectHost(BareHost::resolver());
+    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
+    ::HostObject value = PluginObject(host.makeDate(kFields));
+    if (DebugFlag) return Fail(state, "tracing is on");
+    utimensat(AT_FDCWD, FilePath().c_str(), nullptr, 0);
+    setModificationDateXKZ(item, c.utc, value);
+    if (!WroteTime(FilePath(), c.utc)) return Fail(state, "the setter did not write the time");
+    for (auto _ : state) setModificationDateXKZ(item, c.utc, value);
+}
+
+void WithStandInHost(benchmark::State& state, SetterCase c) {
     standin::StandInHost host{2020.02};
     ConnectHost(host.resolver());
-    const HostServices services(host.resolver());
-    HostObject item = host.makeFolderItem(FilePath());
-    HostObject value = MakeValue(host);
-    const std::string differences = CompareServiceCalls(
-        host, [&] { setModificationDateXKZ(PluginObject(item), c.utc, PluginObject(value)); },
-        [&] { ReplaySetter(services, item, value); });
-    if (!differences.empty()) return Fail(state, "the replay is not the plugin's: " + differences);
-    for (auto _ : state) ReplaySetter(services, item, value);
+    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
+    ::HostObject value = PluginObject(
+        host.makeDate(kFields[0], kFields[1], kFields[2], kFields[3], kFields[4], kFields[5], 0.0));
+    if (DebugFlag) return Fail(state, "tracing is on");
+    utimensat(AT_FDCWD, FilePath().c_str(), nullptr, 0);
+    setModificationDateXKZ(item, c.utc, value);
+    if (!WroteTime(FilePath(), c.utc)) return Fail(state, "the setter did not write the time");
+    for (auto _ : state) setModificationDateXKZ(item, c.utc, value);
 }
 
 // The Windows services the setter calls: the calendar conversion, then the open, the time write and the
@@ -126,8 +116,8 @@ void FloorOfSetter(benchmark::State& state, SetterCase) {
 int RegisterSetterBenchmarks() {
     for (const SetterCase& c : kSetterCases) {
         const std::string name = std::string("setter/") + c.name;
-        Register(name + "/plugin", PluginSetter, c);
-        Register(name + "/host", HostPartOfSetter, c);
+        Register(name + "/bare", WithBareHost, c);
+        Register(name + "/standin", WithStandInHost, c);
         Register(name + "/services", ServicesOfSetter, c);
         Register(name + "/floor", FloorOfSetter, c);
     }

@@ -2,6 +2,7 @@
 // plugin itself, in a zero-filled block of its own. The floor copies the same 200 bytes.
 #include <cstring>
 
+#include "BareHost.h"
 #include "BenchSupport.h"
 #include "plugin/HostFunctions.h"
 #include "text/HostTextView.h"
@@ -18,45 +19,36 @@ std::string LongAsciiPath() {
     return path + ".txt";
 }
 
-void ReplayWidening(const HostServices& services, HostString text) {
-    services.lockString(text);
-    services.getStringEncoding(text);
-    services.lockString(text);  // the byte view of the ASCII test
-    services.unlockString(text);
-    services.unlockString(text);
-}
-
-void Widen(HostString text) {
+void Widen(::HostString text) {
     HostTextView view;
-    view.Attach(PluginString(text));
+    view.Attach(text);
     benchmark::DoNotOptimize(view.UTF16Data());
     view.Release();
 }
 
-void PluginWidening(benchmark::State& state) {
-    standin::StandInHost host{2020.02};
-    ConnectHost(host.resolver());
+bool WidensTo(::HostString text, const std::string& path) {
+    HostTextView view;
+    view.Attach(text);
+    return view.UTF16Length() == static_cast<std::int32_t>(kPathLength) &&
+           std::u16string(view.UTF16Data()) == WidePath(path);
+}
+
+void WithBareHost(benchmark::State& state) {
+    BareHost host;
+    ConnectHost(BareHost::resolver());
     const std::string path = LongAsciiPath();
-    HostString text = host.makeString(path, standin::kEncodingUTF8);
-    HostTextView check;
-    check.Attach(PluginString(text));
-    if (check.UTF16Length() != static_cast<std::int32_t>(kPathLength) ||
-        std::u16string(check.UTF16Data()) != WidePath(path)) {
-        return Fail(state, "the widened text is not the path");
-    }
-    check.Release();
+    ::HostString text = PluginString(host.makeString(path));
+    if (!WidensTo(text, path)) return Fail(state, "the widened text is not the path");
     for (auto _ : state) Widen(text);
 }
 
-void HostPartOfWidening(benchmark::State& state) {
+void WithStandInHost(benchmark::State& state) {
     standin::StandInHost host{2020.02};
     ConnectHost(host.resolver());
-    const HostServices services(host.resolver());
-    HostString text = host.makeString(LongAsciiPath(), standin::kEncodingUTF8);
-    const std::string differences = CompareServiceCalls(
-        host, [&] { Widen(text); }, [&] { ReplayWidening(services, text); });
-    if (!differences.empty()) return Fail(state, "the replay is not the plugin's: " + differences);
-    for (auto _ : state) ReplayWidening(services, text);
+    const std::string path = LongAsciiPath();
+    ::HostString text = PluginString(host.makeString(path, standin::kEncodingUTF8));
+    if (!WidensTo(text, path)) return Fail(state, "the widened text is not the path");
+    for (auto _ : state) Widen(text);
 }
 
 void FloorOfWidening(benchmark::State& state) {
@@ -71,8 +63,8 @@ void FloorOfWidening(benchmark::State& state) {
 }
 
 int RegisterWideningBenchmarks() {
-    Register("widening/plugin", PluginWidening);
-    Register("widening/host", HostPartOfWidening);
+    Register("widening/bare", WithBareHost);
+    Register("widening/standin", WithStandInHost);
     Register("widening/floor", FloorOfWidening);
     return 0;
 }
