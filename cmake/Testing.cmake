@@ -2,6 +2,16 @@
 # (cmake/WindowsTesting.cmake) and runs the programs under Wine.
 include(GoogleTest)
 
+# Helpers that tests of several programs share and that only one platform needs (on Windows, the reader of
+# the debugger output): one library per build, linked by each test program that uses them.
+file(GLOB FILETIME_PLATFORM_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/support/${FILETIME_PLATFORM}/*.cpp)
+if(FILETIME_PLATFORM_TEST_SUPPORT_SOURCES)
+    add_library(filetime_platform_test_support STATIC ${FILETIME_PLATFORM_TEST_SUPPORT_SOURCES})
+    target_include_directories(filetime_platform_test_support PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(filetime_platform_test_support PRIVATE filetime_warnings)
+endif()
+
 if(WIN32)
     if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/WindowsTesting.cmake)
         message(STATUS "Windows test support not present; building the library only")
@@ -34,6 +44,9 @@ if(FILETIME_E2E_TEST_SOURCES AND TARGET filetime_standin_host)
     target_include_directories(filetime_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(filetime_e2e_tests PRIVATE filetime_standin_host filetime_warnings
         GTest::gtest GTest::gmock GTest::gtest_main)
+    if(TARGET filetime_platform_test_support)
+        target_link_libraries(filetime_e2e_tests PRIVATE filetime_platform_test_support)
+    endif()
     target_compile_definitions(filetime_e2e_tests PRIVATE FILETIME_LIBRARY_PATH="$<TARGET_FILE:FileTime>")
     add_dependencies(filetime_e2e_tests FileTime)
     gtest_discover_tests(filetime_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS e2e ${FILETIME_TEST_PROPERTIES})

@@ -56,7 +56,7 @@ if(FILETIME_WINDOWS_TEST_SOURCES AND TARGET filetime_standin_host)
     add_executable(filetime_windows_tests ${FILETIME_WINDOWS_TEST_SOURCES})
     target_include_directories(filetime_windows_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(filetime_windows_tests PRIVATE filetime_core filetime_standin_host filetime_warnings
-        GTest::gtest GTest::gmock GTest::gtest_main)
+        filetime_platform_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     # The tests load the library from beside the program, as a host loads it from its own folder.
     target_compile_definitions(filetime_windows_tests PRIVATE FILETIME_LIBRARY_NAME="$<TARGET_FILE_NAME:FileTime>")
     add_dependencies(filetime_windows_tests FileTime)

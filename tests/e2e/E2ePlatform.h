@@ -39,8 +39,6 @@ class TraceCapture {
     TraceCapture(const TraceCapture&) = delete;
     TraceCapture& operator=(const TraceCapture&) = delete;
 
-    // False where the platform's debugger output cannot be read back by the program itself.
-    static bool supported();
     // The lines written since the capture began (or since the last call).
     std::vector<std::string> takeLines();
 

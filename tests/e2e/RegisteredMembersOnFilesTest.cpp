@@ -115,10 +115,8 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
         EXPECT_EQ(members.getBoolean("Debugging"), 1);
         host.release(host.adopt(members.callGetter(modification.dateGetter, first, 1)));
         const std::vector<std::string> on = trace.takeLines();
-        if (e2e::TraceCapture::supported()) {
-            EXPECT_NE(std::find(on.begin(), on.end(), "XKZ Debug: getModificationDateXKZ"), on.end())
-                << ::testing::PrintToString(on);
-        }
+        EXPECT_NE(std::find(on.begin(), on.end(), "XKZ Debug: getModificationDateXKZ"), on.end())
+            << ::testing::PrintToString(on);
         members.setBoolean("Debugging", 0);
         EXPECT_EQ(members.getBoolean("Debugging"), 0);
         host.release(host.adopt(members.callGetter(modification.dateGetter, first, 1)));

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DebuggerOutputMonitor.h"
 #include "diagnostics/DebugLog.h"
+#include "support/win32/DebuggerOutputMonitor.h"
 
 using ::testing::ElementsAre;
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "DateMembers.h"
-#include "DebuggerOutputMonitor.h"
 #include "LoadedPlugin.h"
 #include "Win32Files.h"
+#include "support/win32/DebuggerOutputMonitor.h"
 
 namespace {
 

@@ -32,10 +32,6 @@ TraceCapture::~TraceCapture() {
     delete state_;
 }
 
-bool TraceCapture::supported() {
-    return true;
-}
-
 std::vector<std::string> TraceCapture::takeLines() {
     std::vector<std::string> lines;
     if (!state_->file) return lines;

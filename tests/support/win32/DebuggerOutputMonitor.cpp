@@ -1,4 +1,4 @@
-#include "DebuggerOutputMonitor.h"
+#include "support/win32/DebuggerOutputMonitor.h"
 
 #include <cstring>
 #include <stdexcept>
