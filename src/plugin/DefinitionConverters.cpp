@@ -25,6 +25,49 @@ Old* FixList(const char* converter, const Current* list, std::uint32_t count) {
     return converted;
 }
 
+// The lists of one whole-record copy. A list given whole (address and count) that comes back null had no
+// memory: the copy then fails as a whole, since a record whose count leads to no list would send the host
+// reading from a null address. Abandon gives back the lists converted so far and points the given events
+// at themselves again.
+class ConvertedLists {
+  public:
+    ConvertedLists() = default;
+    ConvertedLists(const ConvertedLists&) = delete;
+    ConvertedLists& operator=(const ConvertedLists&) = delete;
+
+    template <typename Old, typename Current>
+    Old* Keep(Old* converted, const Current* list, DefinitionWord count) {
+        if (converted) {
+            blocks_[kept_++] = converted;
+        } else if (list && LowWord(count) != 0) {
+            complete_ = false;
+        }
+        return converted;
+    }
+    OldEventDefinition* KeepEvents(OldEventDefinition* converted, EventDefinition* list,
+                                   DefinitionWord count) {
+        events_ = list;
+        eventCopies_ = converted;
+        eventCount_ = LowWord(count);
+        return Keep(converted, list, count);
+    }
+    bool complete() const { return complete_; }
+    void Abandon() {
+        for (std::uint32_t i = 0; eventCopies_ && i < eventCount_; ++i)
+            events_[i].words[1] = eventCopies_[i].words[1];
+        for (std::size_t i = 0; i < kept_; ++i) ZeroedFree(blocks_[i]);
+        kept_ = 0;
+    }
+
+  private:
+    void* blocks_[6] = {};
+    std::size_t kept_ = 0;
+    bool complete_ = true;
+    EventDefinition* events_ = nullptr;
+    OldEventDefinition* eventCopies_ = nullptr;
+    std::uint32_t eventCount_ = 0;
+};
+
 }  // namespace
 
 OldPropertyDefinition* FixProperties(const PropertyDefinition* list, std::uint32_t count) {
@@ -59,46 +102,67 @@ OldEventDefinition* FixEvents(EventDefinition* list, std::uint32_t count) {
 ClassDefinition* ConvertClassToOldLayout(ClassDefinition* from) {
     auto* to = static_cast<ClassDefinition*>(ZeroedAlloc(sizeof(ClassDefinition)));
     if (!to) return nullptr;
+    ConvertedLists lists;
     to->version = ApiLevel;
     to->name = from->name;
     std::memcpy(to->reserved2, from->reserved2, sizeof to->reserved2);
-    to->properties =
-        reinterpret_cast<PropertyDefinition*>(FixProperties(from->properties, LowWord(from->propertyCount)));
+    to->properties = reinterpret_cast<PropertyDefinition*>(
+        lists.Keep(FixProperties(from->properties, LowWord(from->propertyCount)), from->properties,
+                   from->propertyCount));
     to->propertyCount = from->propertyCount;
-    to->methods = reinterpret_cast<MethodDefinition*>(FixMethods(from->methods, LowWord(from->methodCount)));
+    to->methods = reinterpret_cast<MethodDefinition*>(
+        lists.Keep(FixMethods(from->methods, LowWord(from->methodCount)), from->methods, from->methodCount));
     to->methodCount = from->methodCount;
-    to->events = reinterpret_cast<EventDefinition*>(FixEvents(from->events, LowWord(from->eventCount)));
+    to->events = reinterpret_cast<EventDefinition*>(
+        lists.KeepEvents(FixEvents(from->events, LowWord(from->eventCount)), from->events, from->eventCount));
     to->eventCount = from->eventCount;
     std::memcpy(to->reserved13, from->reserved13, sizeof to->reserved13);
     to->reserved16[0] = 0;
     to->reserved16[1] = 0;
-    to->constants =
-        reinterpret_cast<ConstantDefinition*>(FixConstants(from->constants, LowWord(from->constantCount)));
+    to->constants = reinterpret_cast<ConstantDefinition*>(lists.Keep(
+        FixConstants(from->constants, LowWord(from->constantCount)), from->constants, from->constantCount));
     to->constantCount = from->constantCount;
     to->flags = from->flags;
     to->sharedMethods = reinterpret_cast<MethodDefinition*>(
-        FixMethods(from->sharedMethods, LowWord(from->sharedMethodCount)));
+        lists.Keep(FixMethods(from->sharedMethods, LowWord(from->sharedMethodCount)), from->sharedMethods,
+                   from->sharedMethodCount));
     to->sharedMethodCount = from->sharedMethodCount;
     to->sharedProperties = reinterpret_cast<PropertyDefinition*>(
-        FixProperties(from->sharedProperties, LowWord(from->sharedPropertyCount)));
+        lists.Keep(FixProperties(from->sharedProperties, LowWord(from->sharedPropertyCount)),
+                   from->sharedProperties, from->sharedPropertyCount));
     to->sharedPropertyCount = from->sharedPropertyCount;
+    if (!lists.complete()) {
+        lists.Abandon();
+        ZeroedFree(to);
+        return nullptr;
+    }
     return to;
 }
 
 OldModuleDefinition* ConvertModuleToOldLayout(const ModuleDefinition* from) {
     auto* to = static_cast<OldModuleDefinition*>(ZeroedAlloc(sizeof(OldModuleDefinition)));
     if (!to) return nullptr;
+    ConvertedLists lists;
     to->version = ApiLevel;
     to->name = from->name;
-    to->methods = FixMethods(from->methods, LowWord(from->methodCount));
+    to->methods =
+        lists.Keep(FixMethods(from->methods, LowWord(from->methodCount)), from->methods, from->methodCount);
     to->methodCount = from->methodCount;
-    to->constants = FixConstants(from->constants, LowWord(from->constantCount));
+    to->constants = lists.Keep(FixConstants(from->constants, LowWord(from->constantCount)), from->constants,
+                               from->constantCount);
     to->constantCount = from->constantCount;
-    to->properties = FixProperties(from->properties, LowWord(from->propertyCount));
+    to->properties = lists.Keep(FixProperties(from->properties, LowWord(from->propertyCount)),
+                                from->properties, from->propertyCount);
     to->propertyCount = from->propertyCount;
-    to->structures = FixStructures(from->structures, LowWord(from->structureCount));
+    to->structures = lists.Keep(FixStructures(from->structures, LowWord(from->structureCount)),
+                                from->structures, from->structureCount);
     to->structureCount = from->structureCount;
-    to->enums = FixEnums(from->enums, LowWord(from->enumCount));
+    to->enums = lists.Keep(FixEnums(from->enums, LowWord(from->enumCount)), from->enums, from->enumCount);
     to->enumCount = from->enumCount;
+    if (!lists.complete()) {
+        lists.Abandon();
+        ZeroedFree(to);
+        return nullptr;
+    }
     return to;
 }

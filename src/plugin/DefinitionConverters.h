@@ -18,7 +18,8 @@ OldEnumDefinition* FixEnums(const EnumDefinition* list, std::uint32_t count);
 // Also points word 1 of every given event at its old-layout copy.
 OldEventDefinition* FixEvents(EventDefinition* list, std::uint32_t count);
 
-// A new 100-byte ZeroedAlloc block in the old layout (version = ApiLevel), or null.
+// A new 100-byte ZeroedAlloc block in the old layout (version = ApiLevel), or null: also when a list given
+// with its address and count finds no memory, and then nothing converted is kept.
 ClassDefinition* ConvertClassToOldLayout(ClassDefinition* classDefinition);
-// A new 48-byte ZeroedAlloc block in the old layout (version = ApiLevel), or null.
+// A new 48-byte ZeroedAlloc block in the old layout (version = ApiLevel), or null, as above.
 OldModuleDefinition* ConvertModuleToOldLayout(const ModuleDefinition* moduleDefinition);
