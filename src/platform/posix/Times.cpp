@@ -109,9 +109,19 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime)
     const std::time_t now = std::time(nullptr);
     std::tm fields{};
     if (!localtime_r(&now, &fields)) return FALSE;
-    // Windows adds the bias without a range check; the sum wraps as an unsigned 64-bit count does.
-    const std::uint64_t shift =
-        static_cast<std::uint64_t>(static_cast<std::int64_t>(fields.tm_gmtoff) * kTicksPerSecond);
-    *fileTime = FileTimeOf(TicksOf(*localFileTime) - shift);
+    // Windows refuses a result that is not a file time (before 1601, or from bit 63 on) and leaves the
+    // output as it was; Wine 8 lets the sum wrap instead.
+    const std::uint64_t local = TicksOf(*localFileTime);
+    const std::int64_t shift = static_cast<std::int64_t>(fields.tm_gmtoff) * kTicksPerSecond;
+    std::uint64_t utc = 0;
+    if (shift >= 0) {
+        if (local < static_cast<std::uint64_t>(shift)) return FALSE;
+        utc = local - static_cast<std::uint64_t>(shift);
+    } else {
+        utc = local + static_cast<std::uint64_t>(-shift);
+        if (utc < local) return FALSE;  // past the 64 bits
+    }
+    if (utc >= kFirstInvalidTicks) return FALSE;
+    *fileTime = FileTimeOf(utc);
     return TRUE;
 }

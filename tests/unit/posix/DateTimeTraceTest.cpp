@@ -261,6 +261,16 @@ const std::vector<TraceCase>& Cases() {
          [](StandInHost&) {
              return FieldLines("stLocal", {2021, 3, 0, 4, 5, 6, 7, 0});
          }},
+        {"written in local time, before the first file time in UTC", "XST-1", Nothing,
+         [](StandInHost& h) {
+             const Outcome outcome = Written(Plugin(h.makeDate(1601, 1, 1, 0, 0, 0, 0.0)), 0);
+             EXPECT_FALSE(outcome.wrote) << "1601-01-01 00:00:00 one hour east of UTC";
+             return outcome;
+         },
+         [](StandInHost&) {
+             return Joined({FieldLines("stLocal", {1601, 1, 0, 1, 0, 0, 0, 0}),
+                            {Line("LocalFileTimeToFileTime failed")}});
+         }},
         {"written with month 13", "UTC0", Nothing,
          [](StandInHost& h) { return Written(MakeDate(h, 13, 4), 1); },
          [](StandInHost&) {

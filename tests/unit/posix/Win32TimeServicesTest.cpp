@@ -346,6 +346,37 @@ TEST(Win32TimeServicesTest, LocalToUTCAppliesTheOffsetInForceNow) {
     }
 }
 
+// A result that is not a file time, before 1601 or from bit 63 on, is refused and the output left alone.
+TEST(Win32TimeServicesTest, LocalToUTCRefusesAResultOutsideTheFileTimes) {
+    constexpr std::uint64_t kHour = 3'600 * kTicksPerSecond;
+    constexpr std::uint64_t kBit63 = std::uint64_t{1} << 63;
+    struct RangeCase {
+        const char* zone;
+        std::uint64_t local;
+        bool converted;
+        std::uint64_t utc;
+    };
+    const RangeCase cases[] = {
+        {"XST-1", 0, false, 0},
+        {"XST-1", kHour - 1, false, 0},
+        {"XST-1", kHour, true, 0},
+        {"XST-1", kBit63 - 1, true, kBit63 - 1 - kHour},
+        {"EST5", kBit63 - 5 * kHour - 1, true, kBit63 - 1},
+        {"EST5", kBit63 - 5 * kHour, false, 0},
+        {"EST5", ~std::uint64_t{0}, false, 0},  // the sum would pass 64 bits
+        {"UTC0", kBit63 - 1, true, kBit63 - 1},
+        {"UTC0", kBit63, false, 0},
+    };
+    const FILETIME untouched = FileTimeOf(0x0123456789ABCDEF);
+    for (const RangeCase& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        const FILETIME local = FileTimeOf(c.local);
+        FILETIME utc = untouched;
+        EXPECT_EQ(LocalFileTimeToFileTime(&local, &utc) != FALSE, c.converted) << c.zone << " " << c.local;
+        EXPECT_EQ(TicksOf(utc), c.converted ? c.utc : TicksOf(untouched)) << c.zone << " " << c.local;
+    }
+}
+
 TEST(Win32TimeServicesTest, LocalToUTCMatchesMktimeOfTodayAndFollowsTZ) {
     ScopedTimeZone zone(kCentralEurope);
     const std::time_t now = std::time(nullptr);
