@@ -46,10 +46,10 @@ HostObject NewTimeZone(std::int32_t offsetSeconds) {
         return nullptr;
     }
     constructor(timeZone, offsetSeconds);
-    if (offsetSeconds == 0) {
+    // The slot keeps its own reference; without one to take, the TimeZone is not kept for later calls.
+    if (offsetSeconds == 0 && LockHostObject(timeZone)) {
         ZeroOffsetTimeZone = timeZone;
         ZeroOffsetTimeZoneConnection = HostConnectionCount;
-        REALLockObject(timeZone);  // the slot's own reference
     }
     return timeZone;
 }

@@ -141,6 +141,18 @@ void REALUnlockObject(HostObject object) {
     CallHost<HostService::UnlockObject, void>(object);
 }
 
+bool LockHostString(HostString string) {
+    if (!string || !ResolveHostService(HostService::LockString)) return false;
+    REALLockString(string);
+    return true;
+}
+
+bool LockHostObject(HostObject object) {
+    if (!object || !ResolveHostService(HostService::LockObject)) return false;
+    REALLockObject(object);
+    return true;
+}
+
 HostObject PluginNewInstance(const char* className) {
     return CallHost<HostService::NewInstance, HostObject>(className);
 }

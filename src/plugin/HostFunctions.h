@@ -82,6 +82,11 @@ void REALLockString(HostString string);
 void REALUnlockString(HostString string);
 void REALLockObject(HostObject object);
 void REALUnlockObject(HostObject object);
+
+// A lock that could not be taken (the host offers no lock service) must not be given back: that would drop a
+// reference that someone else owns. These take a lock when they can and say whether they did.
+bool LockHostString(HostString string);
+bool LockHostObject(HostObject object);
 HostObject PluginNewInstance(const char* className);
 void* REALLoadObjectMethod(HostObject object, const char* declaration);
 bool REALGetPropValueInteger(HostObject object, const char* property, std::int32_t* value);

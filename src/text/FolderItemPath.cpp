@@ -6,7 +6,7 @@
 #include "text/HostTextView.h"
 
 FolderItemPath::FolderItemPath(HostObject folderItem) : folderItem_(folderItem) {
-    if (folderItem_) REALLockObject(folderItem_);
+    locked_ = LockHostObject(folderItem_);
 }
 
 WCHAR* FolderItemPath::Path() {
@@ -15,8 +15,9 @@ WCHAR* FolderItemPath::Path() {
 }
 
 void FolderItemPath::Release() {
-    if (folderItem_) REALUnlockObject(folderItem_);
+    if (folderItem_ && locked_) REALUnlockObject(folderItem_);
     folderItem_ = nullptr;
+    locked_ = false;
     ZeroedFree(path_);
     path_ = nullptr;
 }

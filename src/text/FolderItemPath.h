@@ -22,6 +22,7 @@ class FolderItemPath {
 
   private:
     HostObject folderItem_ = nullptr;
+    bool locked_ = false;  // the holder took a lock on the FolderItem and gives it back
     WCHAR* path_ = nullptr;
 };
 

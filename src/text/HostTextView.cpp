@@ -24,15 +24,16 @@ void* UnitBlock(std::int64_t length) {
 
 HostBytesView::HostBytesView(HostString string) {
     if (!string) return;
-    REALLockString(string);
+    locked_ = LockHostString(string);
     string_ = string;
     bytes_ = HostStringTextBytes(string);
     count_ = static_cast<std::int32_t>(HostStringByteLength(string));
 }
 
 void HostBytesView::Release() {
-    if (string_) REALUnlockString(string_);
+    if (string_ && locked_) REALUnlockString(string_);
     string_ = nullptr;
+    locked_ = false;
     bytes_ = nullptr;
     count_ = 0;
 }
@@ -46,6 +47,7 @@ bool IsAsciiOnly(HostString string) {
 
 void HostTextView::Reset() {
     source_ = nullptr;
+    sourceHeld_ = false;
     asciiOnly_ = false;
     sourceBytes_ = nullptr;
     sourceCount_ = 0;
@@ -58,7 +60,7 @@ void HostTextView::Reset() {
 }
 
 void HostTextView::Release() {
-    if (source_) REALUnlockString(source_);
+    if (source_ && sourceHeld_) REALUnlockString(source_);
     if (converted_) REALUnlockString(converted_);
     if (dataRecordHeld_) PluginDisposeStringData(&dataRecord_);
     ZeroedFree(ownedBlock_);
@@ -68,7 +70,7 @@ void HostTextView::Release() {
 void HostTextView::Attach(HostString string) {
     Release();
     if (!string) return;
-    REALLockString(string);
+    sourceHeld_ = LockHostString(string);
     source_ = string;
     length_ = -1;
 
@@ -92,8 +94,9 @@ void HostTextView::Attach(HostString string) {
                 HostString rebuilt =
                     REALBuildUnicodeString(bytes.bytes(), bytes.count(), kTextEncodingWindowsLatin1);
                 bytes.Release();
-                REALUnlockString(source_);
+                if (sourceHeld_) REALUnlockString(source_);
                 source_ = rebuilt;
+                sourceHeld_ = rebuilt != nullptr;
             } else {
                 bindSourceBytes = true;
             }

@@ -23,6 +23,7 @@ class HostBytesView {
 
   private:
     HostString string_ = nullptr;
+    bool locked_ = false;  // the view took a lock on the string and gives it back
     const unsigned char* bytes_ = nullptr;
     std::int32_t count_ = 0;
 };
@@ -51,6 +52,7 @@ class HostTextView {
     void BecomeEmpty();
 
     HostString source_ = nullptr;
+    bool sourceHeld_ = false;  // the view holds a reference to the source (its lock, or a rebuilt string)
     bool asciiOnly_ = false;
     const unsigned char* sourceBytes_ = nullptr;
     std::int32_t sourceCount_ = 0;

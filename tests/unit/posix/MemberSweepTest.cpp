@@ -21,6 +21,7 @@
 #include "StandInHost.h"
 #include "dates/HostDates.h"
 #include "diagnostics/DebugLog.h"
+#include "files/FolderItemDates.h"
 #include "platform/posix/Testing.h"
 #include "plugin/Definitions.h"
 #include "plugin/HostFunctions.h"
@@ -126,7 +127,7 @@ struct Fault {
     bool zoneMayBeMissing = false;  // a UTC DateTime without its TimeZone: the builders' documented fallback
     bool anyOutcome = false;        // the fault touches what the call needs: any outcome the rules allow
     std::string nilExceptionClass = "NilObjectException";
-    bool pairedReferenceService = false;  // see ServiceFault
+    bool hostKeepsWhatItIsGiven = false;  // see ServiceFault
 
     std::string describe() const {
         std::ostringstream text;
@@ -165,15 +166,14 @@ Fault ServiceFault(HostService service) {
     fault.names.push_back(HostServiceName(service));
     if (const char* fallback = HostServiceFallbackName(service)) fault.names.push_back(fallback);
     fault.anyOutcome = true;  // narrowed to the fault-free outcome when the call never asks for the service
-    // A host that lacks one half of a lock/unlock pair, or the hand-back of string data, cannot keep its own
-    // count, and the plugin cannot tell (these services return nothing): its audit is not the plugin's.
+    // A host without the service that takes back a reference or handed-out data keeps them: the plugin has
+    // no other way to give them back, so the audit's holds are the host's own doing. (Without a lock service
+    // the plugin takes no lock and gives none back: that audit must be clean.)
     switch (service) {
-        case HostService::LockString:
         case HostService::UnlockString:
-        case HostService::LockObject:
         case HostService::UnlockObject:
         case HostService::DisposeStringData:
-            fault.pairedReferenceService = true;
+            fault.hostKeepsWhatItIsGiven = true;
             break;
         default:
             break;
@@ -449,7 +449,7 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
     EXPECT_EQ(posix_testing::OpenHandles(), handles) << "search or file handles left open";
     EXPECT_EQ(posix_testing::LiveNameMappings(), mappings) << "name mappings not given back";
     if (HostObject zone = CurrentZeroOffsetTimeZone()) host_->allowPluginHold(zone, 1);
-    if (!fault.pairedReferenceService) {
+    if (!fault.hostKeepsWhatItIsGiven) {
         const standin::AuditReport report = host_->audit();
         EXPECT_TRUE(report.clean()) << report;
     }
@@ -480,6 +480,26 @@ TEST_P(MemberSweepTest, EachConstructorAndClassIsWithdrawnInTurn) {
             if (HasFatalFailure()) return;
         }
     });
+}
+
+// Withdrawn services as a program meets them, over more than one call: the shared zero-offset TimeZone is
+// kept with a reference of the plugin's own, which a host without a lock service cannot give. No TimeZone is
+// kept then, so a later UTC DateTime never gets one that is gone.
+class WithoutLockServiceTest : public FileFeatureFixture {};
+
+TEST_F(WithoutLockServiceTest, NoTimeZoneIsKeptForLaterCalls) {
+    host().withdraw("REALLockObject");
+    const std::string path = folder.MakeFile("a.txt", "data");
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        void* dateTime = Returned(getModificationDateTimeXKZ(Item(path), 1));
+        ASSERT_NE(dateTime, nullptr);
+        void* zone = host().objectProperty(dateTime, "TimeZone");
+        ASSERT_NE(zone, nullptr);
+        EXPECT_EQ(host().integerProperty(zone, "SecondsFromGMT"), 0);
+        host().release(dateTime);  // and with it the TimeZone, which nobody else holds
+        EXPECT_EQ(CurrentZeroOffsetTimeZone(), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMember, MemberSweepTest, ::testing::ValuesIn(AllMemberCalls()),
