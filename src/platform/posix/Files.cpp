@@ -70,14 +70,19 @@ HANDLE Fail(DWORD error) {
     return INVALID_HANDLE_VALUE;
 }
 
-std::u16string Units(const WCHAR* text) {
-    return text ? std::u16string(text) : std::u16string();
+// Copies the units into the string's own storage, which is kept from call to call: noting what a service
+// was given costs no allocation once the storage is large enough.
+void NoteUnits(std::u16string& note, const WCHAR* text) {
+    if (text)
+        note.assign(text);
+    else
+        note.clear();
 }
 
 // Read-only in the Windows sense: nobody may write the file (root included, as the attribute binds an
 // administrator too). Folders carry no such attribute.
-bool IsReadOnlyFile(const struct statx& entry) {
-    return !S_ISDIR(entry.stx_mode) && (entry.stx_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+bool IsReadOnlyFile(mode_t mode) {
+    return !S_ISDIR(mode) && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 FILETIME FileTimeOf(const struct statx_timestamp& stamp) {
@@ -122,7 +127,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     ++findFileCalls;
     {
         std::lock_guard<std::mutex> lock(callsMutex);
-        lastFindFilePath = Units(path);
+        NoteUnits(lastFindFilePath, path);
     }
     if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
 
@@ -146,7 +151,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
     std::memset(data, 0, sizeof *data);
     if (S_ISDIR(entry.stx_mode)) data->dwFileAttributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (IsReadOnlyFile(entry)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+    if (IsReadOnlyFile(entry.stx_mode)) data->dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
     if (data->dwFileAttributes == 0) data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
 
     data->ftLastWriteTime = FileTimeOf(entry.stx_mtime);
@@ -187,8 +192,14 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     ++createFileCalls;
     {
         std::lock_guard<std::mutex> lock(callsMutex);
-        lastCreateFileCall = {Units(path),         path == nullptr,    desiredAccess, shareMode,
-                              creationDisposition, flagsAndAttributes, security,      templateFile};
+        NoteUnits(lastCreateFileCall.path, path);
+        lastCreateFileCall.nullPath = path == nullptr;
+        lastCreateFileCall.desiredAccess = desiredAccess;
+        lastCreateFileCall.shareMode = shareMode;
+        lastCreateFileCall.creationDisposition = creationDisposition;
+        lastCreateFileCall.flagsAndAttributes = flagsAndAttributes;
+        lastCreateFileCall.security = security;
+        lastCreateFileCall.templateFile = templateFile;
     }
     if (!path) return Fail(ERROR_PATH_NOT_FOUND);
     if (creationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
@@ -196,25 +207,37 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     std::string systemPath;
     if (!SystemPathFromWide(path, systemPath)) return INVALID_HANDLE_VALUE;
     if (systemPath.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-    struct statx entry;
-    if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_TYPE | STATX_MODE, &entry) != 0) {
-        return Fail(WindowsErrorFromErrno(errno));
-    }
-
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;
-    int fd = -1;
-    if (S_ISDIR(entry.stx_mode)) {
-        if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) return Fail(ERROR_ACCESS_DENIED);
+    // Opened first and looked at through the descriptor: one walk of the path. An open for writing tells a
+    // folder by refusing it; an open for reading reaches a folder too, which the look then tells.
+    const int mode = wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+    int fd = open(systemPath.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno != EISDIR) return Fail(WindowsErrorFromErrno(errno));
+    bool isFolder = fd < 0;
+    if (fd >= 0) {
+        struct stat entry;
+        if (fstat(fd, &entry) != 0) {
+            const int error = errno;
+            close(fd);
+            return Fail(WindowsErrorFromErrno(error));
+        }
+        isFolder = S_ISDIR(entry.st_mode);
+        if (wantsWrite && IsReadOnlyFile(entry.st_mode)) {
+            close(fd);
+            return Fail(ERROR_ACCESS_DENIED);
+        }
+    }
+    if (isFolder) {
+        if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
+            if (fd >= 0) close(fd);
+            return Fail(ERROR_ACCESS_DENIED);
+        }
         // A folder cannot be opened for writing here; its write permission decides, as on Windows.
         if (wantsWrite && access(systemPath.c_str(), W_OK) != 0) return Fail(WindowsErrorFromErrno(errno));
-        fd = open(systemPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        if (wantsWrite && IsReadOnlyFile(entry)) return Fail(ERROR_ACCESS_DENIED);
-        const int mode = wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-        fd = open(systemPath.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) fd = open(systemPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
     }
-    if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
 
     SetLastError(ERROR_SUCCESS);
     return Register(new StandInHandle{HandleKind::File, fd, wantsWrite});

@@ -126,15 +126,22 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
     if (!SystemPathFromWide(source.c_str(), from) || !SystemPathFromWide(target.c_str(), to)) {
         return ERROR_INVALID_NAME;
     }
+    if (from.empty()) return ERROR_FILE_NOT_FOUND;
+    // The rename itself finds a missing source; the source is looked at beforehand only where no rename
+    // asks about it: for an empty target, and for a taken one (which also needs to know a folder).
     struct stat sourceEntry;
-    if (from.empty() || lstat(from.c_str(), &sourceEntry) != 0) {
-        return from.empty() ? ERROR_FILE_NOT_FOUND : static_cast<int>(WindowsErrorFromErrno(errno));
+    const auto lookAtSource = [&]() {
+        return lstat(from.c_str(), &sourceEntry) == 0 ? 0 : static_cast<int>(WindowsErrorFromErrno(errno));
+    };
+    if (to.empty()) {
+        const int missing = lookAtSource();
+        return missing != 0 ? missing : ERROR_INVALID_NAME;
     }
-    if (to.empty()) return ERROR_INVALID_NAME;
 
     int error = RenameNoReplace(from, to);
     if (error == 0) return 0;
     if (error != EEXIST) return static_cast<int>(WindowsErrorFromErrno(error));
+    if (const int missing = lookAtSource(); missing != 0) return missing;
     if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) return ERROR_ALREADY_EXISTS;
 
     // The first free "stem (k).ext" beside the target; a folder's name has no extension.

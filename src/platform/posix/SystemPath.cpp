@@ -9,22 +9,24 @@ constexpr std::int64_t kTicksPerSecond = 10000000;
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kEpochDifference = 11644473600;
 
-void AppendUTF8(std::string& out, std::uint32_t cp) {
+// Writes the UTF-8 bytes of the code point at `out`; returns the end of what it wrote.
+char* PutUTF8(char* out, std::uint32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 }  // namespace
@@ -34,6 +36,12 @@ bool SystemPathFromWide(const WCHAR* path, std::string& systemPath) {
     if (!path) return true;
     const WCHAR* p = path;
     if (p[0] == u'\\' && p[1] == u'\\' && p[2] == u'?' && p[3] == u'\\') p += 4;
+    // Written in place: at most three bytes per unit (a surrogate pair's four bytes come from two units).
+    std::size_t units = 0;
+    while (p[units]) ++units;
+    systemPath.resize(3 * units);
+    char* const begin = &systemPath[0];
+    char* out = begin;
     for (; *p; ++p) {
         std::uint32_t cp = *p;
         if (cp >= 0xD800 && cp <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
@@ -41,13 +49,15 @@ bool SystemPathFromWide(const WCHAR* path, std::string& systemPath) {
             ++p;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             // A lone surrogate names no file the system can spell; a replacement could name another one.
+            systemPath.resize(static_cast<std::size_t>(out - begin));
             SetLastError(ERROR_INVALID_NAME);
             return false;
         } else if (cp == u'\\') {
             cp = u'/';
         }
-        AppendUTF8(systemPath, cp);
+        out = PutUTF8(out, cp);
     }
+    systemPath.resize(static_cast<std::size_t>(out - begin));
     return true;
 }
 
