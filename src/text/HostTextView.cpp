@@ -40,8 +40,19 @@ void HostBytesView::Release() {
 
 bool IsAsciiOnly(HostString string) {
     HostBytesView view(string);
-    for (std::int32_t i = 0; i < view.count(); ++i)
-        if (view.bytes()[i] > 0x7F) return false;
+    const unsigned char* bytes = view.bytes();
+    const std::int32_t count = view.count();
+    // Sixteen bytes at a time, which the compiler tests together; the scan stops at the first block that
+    // holds a byte above 0x7F.
+    constexpr std::int32_t kBlock = 16;
+    std::int32_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        unsigned char high = 0;
+        for (std::int32_t k = 0; k < kBlock; ++k) high |= bytes[i + k];
+        if (high > 0x7F) return false;
+    }
+    for (; i < count; ++i)
+        if (bytes[i] > 0x7F) return false;
     return true;
 }
 

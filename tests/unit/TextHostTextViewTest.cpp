@@ -295,6 +295,22 @@ TEST_F(HostTextViewTest, IsAsciiOnlyLooksAtEveryByte) {
     }
 }
 
+// The scan goes by blocks of bytes: a high byte is found in every block and in the tail after the last one.
+TEST_F(HostTextViewTest, IsAsciiOnlyFindsAHighByteAtEveryPlaceOfALongText) {
+    for (std::size_t length : {15u, 16u, 17u, 32u, 47u}) {
+        void* ascii = host().makeRawString(std::string(length, 'a'), kTextEncodingWindowsLatin1);
+        EXPECT_TRUE(IsAsciiOnly(PluginString(ascii))) << length;
+        host().release(ascii);
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string bytes(length, '\x7F');
+            bytes[at] = '\x80';
+            void* high = host().makeRawString(bytes, kTextEncodingWindowsLatin1);
+            EXPECT_FALSE(IsAsciiOnly(PluginString(high))) << "length " << length << ", high byte at " << at;
+            host().release(high);
+        }
+    }
+}
+
 struct CopyCase {
     const char* name;
     TextEncoding encoding;
