@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "StandInHost.h"
 #include "plugin/HostTypes.h"

@@ -15,7 +15,7 @@ namespace {
 
 // The stand-in's shell logs every operation for tests; the log is emptied now and then, untimed, so that it
 // does not grow with the run.
-constexpr std::int64_t kOperationsBetweenClears = 1024;
+constexpr std::int64_t kExchangesBetweenClears = 1024;
 
 struct Pair {
     std::string first;
@@ -28,7 +28,7 @@ Pair Files() {
 }
 
 void ClearShellLogNow(benchmark::State& state, std::int64_t iteration) {
-    if (iteration % kOperationsBetweenClears != 0) return;
+    if (iteration % kExchangesBetweenClears != 0) return;
     state.PauseTiming();
     posix_testing::ClearShellOperations();
     state.ResumeTiming();
