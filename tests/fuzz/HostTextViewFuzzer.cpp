@@ -1,8 +1,9 @@
 // HostTextView and HostStringToUTF16 on host strings of any bytes, encoding code, byte-order mark and shape
 // (data followed by a zero unit or not), on every road the host version chooses, with a host service or a
-// block failing. Whatever happens the units must be terminated, asked twice give the same answer, and the
-// copy must hold them followed by four zero units; the view must give back every reference, data record and
-// block. With nothing failing the units must be what the conversion rules give.
+// block failing, and on a host without a lock service. Whatever happens the units must be terminated, asked
+// twice give the same answer, and the copy must hold them followed by four zero units; the view must give
+// back every reference, data record and block. With nothing failing the units must be what the conversion
+// rules give.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -104,11 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int failure = input.ConsumeIntegralInRange(0, 7) < 5 ? 0 : input.ConsumeIntegralInRange(1, 2);
     const char* failingService = input.PickValueInArray(kFailingServices);
     const int failAfter = input.ConsumeIntegralInRange(0, 3);
+    // A host that offers no lock service: the view takes no lock and gives none back, and reads all the same.
+    const bool withoutLocks = input.ConsumeIntegralInRange(0, 7) == 0;
     const std::string bytes = mark + input.ConsumeRemainingBytesAsString();
 
     FuzzHostSession session(version);
     standin::StandInHost& host = session.host();
     void* string = host.makeRawString(bytes, code, standin::StringShape{terminated});
+    if (withoutLocks) host.withdraw("REALLockString");
     if (failure == 1) host.failNext(failingService, 1, failAfter);
     if (failure == 2) posix_testing::FailNthGlobalAlloc(failAfter + 1);
 
