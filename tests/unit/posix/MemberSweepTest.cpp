@@ -1,8 +1,8 @@
 // Faults injected into every member call, one at a time: the n-th GlobalAlloc failing (n = 1, 2, ... until a
 // call asks for fewer blocks), each host service withdrawn, each Date, DateTime and TimeZone constructor and
 // each class the plugin makes withdrawn. The members are taken from the plugin's own tables, so a member
-// added there is swept too. Every call runs on three hosts (paths widened by the plugin, converted by a new
-// host, converted by an old one), with tracing off and on.
+// added there is swept too. Every call runs on four hosts (paths widened by the plugin, converted by a new
+// host, converted by an old one, longer than 260 units), with tracing off and on.
 //
 // After every run the host holds no reference of the plugin's (the shared zero-offset TimeZone aside), no
 // block, handle or name mapping is left, and the outcome is one that the member's failure rules allow: nil
@@ -217,12 +217,14 @@ struct HostSetup {
     const char* label;
     double version;
     bool asciiPath;  // ASCII paths are widened by the plugin, others converted by the host
+    bool longPath;   // beyond 260 units: the search and the open take a prefixed copy
 };
 
 const HostSetup kHosts[] = {
-    {"2020.02, ASCII path", 2020.02, true},
-    {"2020.02, non-ASCII path", 2020.02, false},
-    {"2011.04, non-ASCII path", 2011.04, false},
+    {"2020.02, ASCII path", 2020.02, true, false},
+    {"2020.02, non-ASCII path", 2020.02, false, false},
+    {"2011.04, non-ASCII path", 2011.04, false, false},
+    {"2020.02, long path", 2020.02, true, true},
 };
 
 class MemberSweepTest : public ::testing::TestWithParam<MemberCall> {
@@ -319,12 +321,18 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
     SCOPED_TRACE(fault.describe());
     NewHost(setup.version);
     TemporaryFolder folder;
-    const std::string stem = setup.asciiPath ? "item" : "\xC3\xA9l\xC3\xA9ment";
+    std::string place;  // the folder of the items, below the temporary one
+    if (setup.longPath) {
+        for (char level = 'a'; level < 'f'; ++level) place += std::string(60, level) + "/";
+        folder.MakeFolder(place);
+    }
+    const std::string stem = place + (setup.asciiPath ? "item" : "\xC3\xA9l\xC3\xA9ment");
     const std::string firstPath = folder.MakeFile(stem + "-1.txt", "first");
     const std::string secondPath = folder.MakeFile(stem + "-2.txt", "second");
+    auto items = [&] { return TemporaryFolder::EntriesOf(folder.PathOf(place)); };
     // Reading the entries may touch the access time, so they are read before the times are set and after
     // the times are taken.
-    const auto entriesBefore = folder.Entries();
+    const auto entriesBefore = items();
     SetSystemTimes(firstPath, kAccessBefore, kWriteBefore);
     const SystemFileTimes before = SystemFileTimesOf(firstPath);
 
@@ -392,7 +400,7 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
     if (call.nil != Nil::None) {
         EXPECT_EQ(returned, nullptr);
         EXPECT_EQ(code, 0);
-        EXPECT_EQ(folder.Entries(), entriesBefore);
+        EXPECT_EQ(items(), entriesBefore);
         CheckNilException(fault, strict);
     } else {
         EXPECT_TRUE(host_->raised().empty()) << "an exception for a call with a FolderItem";
@@ -437,7 +445,7 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
             EXPECT_EQ(code, 0);
         }
         // No item lost: both where they were, or exchanged when the result says so.
-        EXPECT_EQ(folder.Entries(), code == 0 ? exchanged : entriesBefore) << "result " << code;
+        EXPECT_EQ(items(), code == 0 ? exchanged : entriesBefore) << "result " << code;
     }
 
     // --- Nothing left behind.
