@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StandInHost.h"
@@ -82,7 +83,7 @@ enum class Call { Get, Set, Exchange };
 enum class Nil { None, First, Second };
 
 struct MemberCall {
-    Call call;
+    Call call = Call::Get;
     Member member;  // getters and setters
     bool utc = false;
     Nil nil = Nil::None;
@@ -107,9 +108,15 @@ std::vector<MemberCall> AllMemberCalls() {
         calls.push_back({Call::Set, member, true, Nil::None, "set" + member.name + "_UTC"});
         calls.push_back({Call::Set, member, true, Nil::First, "set" + member.name + "_nil"});
     }
-    calls.push_back({Call::Exchange, {}, false, Nil::None, "ExchangeFilesXKZ"});
-    calls.push_back({Call::Exchange, {}, false, Nil::First, "ExchangeFilesXKZ_nil_first"});
-    calls.push_back({Call::Exchange, {}, false, Nil::Second, "ExchangeFilesXKZ_nil_second"});
+    for (const auto& [nil, label] :
+         {std::pair{Nil::None, "ExchangeFilesXKZ"}, std::pair{Nil::First, "ExchangeFilesXKZ_nil_first"},
+          std::pair{Nil::Second, "ExchangeFilesXKZ_nil_second"}}) {
+        MemberCall exchange;
+        exchange.call = Call::Exchange;
+        exchange.nil = nil;
+        exchange.label = label;
+        calls.push_back(exchange);
+    }
     return calls;
 }
 
