@@ -96,12 +96,12 @@ TEST_P(FileTimesTest, SetterWritesOnlyItsOwnTime) {
     const ItemTimes after = *TimesOf(path_);
 
     const FILETIME wanted = UtcTime(2022, 11, 12, 13, 14, 15);
-    const bool folderCreation = member.time == ItemTime::Creation && GetParam().kind == ItemKind::Folder;
-    // The creation setter opens without backup semantics, which a folder needs: it changes nothing there.
     EXPECT_EQ(Ticks(after.access), Ticks(member.time == ItemTime::Access ? wanted : before_.access));
     EXPECT_EQ(Ticks(after.write), Ticks(member.time == ItemTime::Write ? wanted : before_.write));
-    if (!wintest::RunningUnderWine() && member.time == ItemTime::Creation && !folderCreation) {
-        EXPECT_EQ(Ticks(after.creation), Ticks(wanted));  // Wine accepts a creation time but keeps none
+    // Every setter opens with backup semantics, so a folder's creation time is written too; Wine accepts a
+    // creation time but keeps none.
+    if (!wintest::RunningUnderWine() && member.time == ItemTime::Creation) {
+        EXPECT_EQ(Ticks(after.creation), Ticks(wanted));
     }
     if (member.time != ItemTime::Creation) {
         HostObject value = Adopt(members().callGetter(member.getter, Item(path_), 1));
@@ -110,5 +110,37 @@ TEST_P(FileTimesTest, SetterWritesOnlyItsOwnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, FileTimesTest, ::testing::ValuesIn(EveryMemberOnEveryKind()), NameOf);
+
+// A setter shares write access only, so a file that another handle holds open for reading (sharing reading
+// alone) cannot be opened for the write, and its times stay as they were.
+class FileOpenElsewhereTest : public LoadedPluginTest,
+                              public ::testing::WithParamInterface<DateMemberForm> {};
+
+TEST_P(FileOpenElsewhereTest, SetterLeavesTheTimesAlone) {
+    wintest::ScratchFolder scratch;
+    const std::wstring path = scratch.File(L"held.txt");
+    ASSERT_TRUE(wintest::SetTimes(path, &kCreation, &kAccess, &kWrite));
+    const ItemTimes before = *TimesOf(path);
+    HANDLE reader = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+
+    const DateMemberForm& member = GetParam();
+    HostObject value = member.dateTime
+                           ? host().makeDateTime(2022, 11, 12, 13, 14, 15, 0, host().makeTimeZone(0))
+                           : host().makeDate(2022, 11, 12, 13, 14, 15, 0.0);
+    members().callSetter(member.setter, Item(path), 1, value);
+    CloseHandle(reader);
+
+    const ItemTimes after = *TimesOf(path);
+    EXPECT_EQ(Ticks(after.creation), Ticks(before.creation));
+    EXPECT_EQ(Ticks(after.access), Ticks(before.access));
+    EXPECT_EQ(Ticks(after.write), Ticks(before.write));
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, FileOpenElsewhereTest, ::testing::ValuesIn(kDateMembers),
+                         [](const ::testing::TestParamInfo<DateMemberForm>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
