@@ -74,6 +74,26 @@ bool Drop(HostState& state, Entry& entry, Holder holder, std::string_view servic
     return true;
 }
 
+// The live entry for a handle the plugin passed, or null: quietly for a null handle, with an error for a
+// handle this host never made (`kind` names what it should have been) and for one already released.
+template <typename Entry>
+Entry* Live(HostState& state, const std::unordered_map<const void*, Entry*>& byHandle, const void* handle,
+            std::string_view service, const char* kind) {
+    if (!handle) return nullptr;
+    auto found = byHandle.find(handle);
+    if (found == byHandle.end()) {
+        std::ostringstream message;
+        message << service << ": " << handle << " is not " << kind << " of this host";
+        state.error(message.str());
+        return nullptr;
+    }
+    if (!found->second->holds.alive) {
+        state.error(std::string(service) + ": " + state.describe(*found->second) + " used after its release");
+        return nullptr;
+    }
+    return found->second;
+}
+
 }  // namespace
 
 HostState* CurrentHost() {
@@ -153,19 +173,7 @@ StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding,
 }
 
 StringEntry* HostState::liveString(HostString string, std::string_view service) {
-    if (!string) return nullptr;
-    auto found = stringByHandle.find(string);
-    if (found == stringByHandle.end()) {
-        std::ostringstream message;
-        message << service << ": " << string << " is not a string of this host";
-        error(message.str());
-        return nullptr;
-    }
-    if (!found->second->holds.alive) {
-        error(std::string(service) + ": " + describe(*found->second) + " used after its release");
-        return nullptr;
-    }
-    return found->second;
+    return Live(*this, stringByHandle, string, service, "a string");
 }
 
 std::optional<std::string> HostState::utf8Text(const StringEntry& entry) const {
@@ -191,19 +199,7 @@ ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view o
 }
 
 ObjectEntry* HostState::liveObject(HostObject object, std::string_view service) {
-    if (!object) return nullptr;
-    auto found = objectByHandle.find(object);
-    if (found == objectByHandle.end()) {
-        std::ostringstream message;
-        message << service << ": " << object << " is not an object of this host";
-        error(message.str());
-        return nullptr;
-    }
-    if (!found->second->holds.alive) {
-        error(std::string(service) + ": " + describe(*found->second) + " used after its release");
-        return nullptr;
-    }
-    return found->second;
+    return Live(*this, objectByHandle, object, service, "an object");
 }
 
 bool HostState::classOffered(std::string_view className) const {
