@@ -114,19 +114,47 @@ JsonValue PropertiesJson(const std::vector<standin::RegisteredProperty>& propert
     return list;
 }
 
+// A class extension and a module are shown alike: name, flags, version, layout, methods and properties.
+template <typename Container>
+JsonValue ContainerJson(const Container& container) {
+    JsonValue entry = JsonValue::EmptyObject();
+    entry.Add("name", container.name);
+    entry.Add("flags", container.flags);
+    entry.Add("version", container.version);
+    entry.Add("layout", LayoutName(container.layout));
+    entry.Add("methods", MethodsJson(container.methods));
+    entry.Add("properties", PropertiesJson(container.properties));
+    return entry;
+}
+
+template <typename Container>
+JsonValue ContainersJson(const std::vector<Container>& containers) {
+    JsonValue list = JsonValue::EmptyArray();
+    for (const Container& container : containers) list.Append(ContainerJson(container));
+    return list;
+}
+
+template <typename Container>
+void WriteContainer(const char* kind, const Container& container, std::ostream& out) {
+    out << '\n'
+        << kind << ' ' << container.name << "  (flags " << Hex(container.flags) << ", version "
+        << container.version << ", " << LayoutName(container.layout) << " layout)\n";
+    WriteMethods(container.methods, "method", out);
+    WriteProperties(container.properties, out);
+}
+
 // Where the Debugging property came with: the names of the classes and modules that carry it.
 std::vector<std::string> DebuggingCarriers(const standin::RegisteredMembers& registered) {
     std::vector<std::string> carriers;
-    for (const standin::RegisteredClass& extension : registered.classes()) {
-        for (const standin::RegisteredProperty& property : extension.properties) {
-            if (property.name == "Debugging") carriers.push_back(extension.name);
+    auto addCarriers = [&carriers](const auto& containers) {
+        for (const auto& container : containers) {
+            for (const standin::RegisteredProperty& property : container.properties) {
+                if (property.name == "Debugging") carriers.push_back(container.name);
+            }
         }
-    }
-    for (const standin::RegisteredModule& module : registered.modules()) {
-        for (const standin::RegisteredProperty& property : module.properties) {
-            if (property.name == "Debugging") carriers.push_back(module.name);
-        }
-    }
+    };
+    addCarriers(registered.classes());
+    addCarriers(registered.modules());
     return carriers;
 }
 
@@ -144,31 +172,9 @@ void RunMembers(PluginSession& session, bool json, std::ostream& out) {
         document.Add("hostVersion", session.hostVersion() ? JsonValue(*session.hostVersion()) : JsonValue());
         document.Add("apiLevel", level ? JsonValue(*level) : JsonValue());
         document.Add("path", PathName(registered));
-        JsonValue classes = JsonValue::EmptyArray();
-        for (const standin::RegisteredClass& extension : registered.classes()) {
-            JsonValue entry = JsonValue::EmptyObject();
-            entry.Add("name", extension.name);
-            entry.Add("flags", extension.flags);
-            entry.Add("version", extension.version);
-            entry.Add("layout", LayoutName(extension.layout));
-            entry.Add("methods", MethodsJson(extension.methods));
-            entry.Add("properties", PropertiesJson(extension.properties));
-            classes.Append(std::move(entry));
-        }
-        document.Add("classExtensions", std::move(classes));
+        document.Add("classExtensions", ContainersJson(registered.classes()));
         document.Add("globalMethods", MethodsJson(registered.globalMethods()));
-        JsonValue modules = JsonValue::EmptyArray();
-        for (const standin::RegisteredModule& module : registered.modules()) {
-            JsonValue entry = JsonValue::EmptyObject();
-            entry.Add("name", module.name);
-            entry.Add("flags", module.flags);
-            entry.Add("version", module.version);
-            entry.Add("layout", LayoutName(module.layout));
-            entry.Add("methods", MethodsJson(module.methods));
-            entry.Add("properties", PropertiesJson(module.properties));
-            modules.Append(std::move(entry));
-        }
-        document.Add("modules", std::move(modules));
+        document.Add("modules", ContainersJson(registered.modules()));
         JsonValue debuggingEntry = JsonValue::EmptyObject();
         debuggingEntry.Add("registered", debugging != nullptr);
         JsonValue carrierList = JsonValue::EmptyArray();
@@ -190,22 +196,14 @@ void RunMembers(PluginSession& session, bool json, std::ostream& out) {
     out << "Host version " << VersionText(session.hostVersion())
         << "; API level announced: " << (level ? std::to_string(*level) : std::string("none")) << '\n';
     out << "Registration: " << PathName(registered) << '\n';
-    for (const standin::RegisteredClass& extension : registered.classes()) {
-        out << "\nClass extension " << extension.name << "  (flags " << Hex(extension.flags) << ", version "
-            << extension.version << ", " << LayoutName(extension.layout) << " layout)\n";
-        WriteMethods(extension.methods, "method", out);
-        WriteProperties(extension.properties, out);
-    }
+    for (const standin::RegisteredClass& extension : registered.classes())
+        WriteContainer("Class extension", extension, out);
     if (!registered.globalMethods().empty()) {
         out << "\nGlobal methods\n";
         WriteMethods(registered.globalMethods(), "method", out);
     }
-    for (const standin::RegisteredModule& module : registered.modules()) {
-        out << "\nModule " << module.name << "  (flags " << Hex(module.flags) << ", version "
-            << module.version << ", " << LayoutName(module.layout) << " layout)\n";
-        WriteMethods(module.methods, "method", out);
-        WriteProperties(module.properties, out);
-    }
+    for (const standin::RegisteredModule& module : registered.modules())
+        WriteContainer("Module", module, out);
     out << "\nDebugging: ";
     if (!debugging) {
         out << "not registered with a host of this version\n";
