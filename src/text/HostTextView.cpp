@@ -20,6 +20,21 @@ void* UnitBlock(std::int64_t length) {
     return ZeroedAlloc(2 * length + 4);
 }
 
+// Sixteen bytes at a time, which the compiler tests together; the scan stops at the first block that holds a
+// byte above 0x7F.
+bool AnyByteAbove7F(const unsigned char* bytes, std::int32_t count) {
+    constexpr std::int32_t kBlock = 16;
+    std::int32_t i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        unsigned char high = 0;
+        for (std::int32_t k = 0; k < kBlock; ++k) high |= bytes[i + k];
+        if (high > 0x7F) return true;
+    }
+    for (; i < count; ++i)
+        if (bytes[i] > 0x7F) return true;
+    return false;
+}
+
 }  // namespace
 
 HostBytesView::HostBytesView(HostString string) {
@@ -39,21 +54,8 @@ void HostBytesView::Release() {
 }
 
 bool IsAsciiOnly(HostString string) {
-    HostBytesView view(string);
-    const unsigned char* bytes = view.bytes();
-    const std::int32_t count = view.count();
-    // Sixteen bytes at a time, which the compiler tests together; the scan stops at the first block that
-    // holds a byte above 0x7F.
-    constexpr std::int32_t kBlock = 16;
-    std::int32_t i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        unsigned char high = 0;
-        for (std::int32_t k = 0; k < kBlock; ++k) high |= bytes[i + k];
-        if (high > 0x7F) return false;
-    }
-    for (; i < count; ++i)
-        if (bytes[i] > 0x7F) return false;
-    return true;
+    const HostBytesView view(string);
+    return !AnyByteAbove7F(view.bytes(), view.count());
 }
 
 void HostTextView::Reset() {
@@ -96,9 +98,7 @@ void HostTextView::Attach(HostString string) {
             break;
         case kTextEncodingUndeclared: {
             HostBytesView bytes(string);
-            bool above7F = false;
-            for (std::int32_t i = 0; i < bytes.count() && !above7F; ++i) above7F = bytes.bytes()[i] > 0x7F;
-            if (above7F) {
+            if (AnyByteAbove7F(bytes.bytes(), bytes.count())) {
                 // Rebuilt as Windows Latin 1, which the host can convert. The old source is given back
                 // whether or not the rebuild succeeds; the rebuilt string comes with the one reference the
                 // view keeps.

@@ -311,6 +311,28 @@ TEST_F(HostTextViewTest, IsAsciiOnlyFindsAHighByteAtEveryPlaceOfALongText) {
     }
 }
 
+// The same scan serves the text with no declared encoding: it is rebuilt exactly when one of its bytes, in
+// any block or in the tail, is above 0x7F.
+TEST_F(HostTextViewTest, UndeclaredTextIsRebuiltForAHighByteAtEveryPlaceOfALongText) {
+    auto rebuilds = [this](const std::string& bytes) {
+        void* string = host().makeRawString(bytes, kTextEncodingUndeclared);
+        const auto before = host().calls("REALBuildStringWithEncoding");
+        HostTextView view;
+        view.Attach(PluginString(string));
+        view.Release();
+        host().release(string);
+        return host().calls("REALBuildStringWithEncoding") - before;
+    };
+    for (std::size_t length : {15u, 16u, 17u, 32u, 47u}) {
+        EXPECT_EQ(rebuilds(std::string(length, '\x7F')), 0) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string bytes(length, '\x7F');
+            bytes[at] = '\x80';
+            EXPECT_EQ(rebuilds(bytes), 1) << "length " << length << ", high byte at " << at;
+        }
+    }
+}
+
 struct CopyCase {
     const char* name;
     TextEncoding encoding;
