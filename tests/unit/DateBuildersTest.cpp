@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "dates/HostDates.h"
-#include "support/PluginFixture.h"
+#include "support/DateFixture.h"
 
 namespace {
 
 using standin::ConstructorCall;
 using standin::PropertyWrite;
 
-class DateBuildersTest : public PluginFixture {
+class DateBuildersTest : public DateFixture {
   protected:
-    // Takes over the reference that a builder handed out, as the host does with a returned value.
-    void* Returned(HostObject object) {
-        EXPECT_NE(object, nullptr);
-        return host().adopt(HostSide(object));
-    }
-
     ConstructorCall CallOf(void* object) {
         std::optional<ConstructorCall> call = host().constructorCall(object);
         EXPECT_TRUE(call.has_value());

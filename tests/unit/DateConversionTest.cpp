@@ -7,7 +7,7 @@
 
 #include "dates/FileTimeConversion.h"
 #include "dates/HostDates.h"
-#include "support/PluginFixture.h"
+#include "support/DateFixture.h"
 
 namespace {
 
@@ -15,35 +15,7 @@ namespace {
 constexpr std::uint64_t kMarchTicks = 132'593'079'678'900'000;
 constexpr std::uint64_t kUnixEpochTicks = 116'444'736'000'000'000;
 
-FILETIME FileTimeOf(std::uint64_t ticks) {
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
-
-std::uint64_t TicksOf(const FILETIME& time) {
-    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
-
-class DateConversionTest : public PluginFixture {
-  protected:
-    void* Returned(HostObject object) {
-        EXPECT_NE(object, nullptr);
-        return host().adopt(HostSide(object));
-    }
-
-    std::vector<std::int32_t> FieldsOf(void* object) {
-        std::vector<std::int32_t> fields;
-        for (const char* name : {"Year", "Month", "Day", "Hour", "Minute", "Second"})
-            fields.push_back(host().integerProperty(object, name).value_or(-1));
-        return fields;
-    }
-
-    // Writes the object with the UTC switch; the file time, or none when the writer refused.
-    std::optional<std::uint64_t> Written(void* object, std::uint32_t utc = 1) {
-        FILETIME time{};
-        if (!HostDateToFileTime(PluginObject(object), &time, utc)) return std::nullopt;
-        return TicksOf(time);
-    }
-};
+class DateConversionTest : public DateFixture {};
 
 TEST_F(DateConversionTest, UTCReadingGivesADateWithOffsetZeroAndNoMilliseconds) {
     void* date = Returned(FileTimeToHostDate(FileTimeOf(kMarchTicks), 1));
@@ -100,22 +72,22 @@ TEST_F(DateConversionTest, ABuilderThatFailsGivesNull) {
 
 TEST_F(DateConversionTest, UTCWritingTakesTheFieldsAsUTCInWholeSeconds) {
     void* date = host().makeDate(2021, 3, 4, 5, 6, 7, 0.0);
-    EXPECT_EQ(Written(date), kMarchTicks - 8'900'000);
+    EXPECT_EQ(Written(date, 1), kMarchTicks - 8'900'000);
     void* epoch = host().makeDate(1970, 1, 1, 0, 0, 0, 0.0);
-    EXPECT_EQ(Written(epoch), kUnixEpochTicks);
+    EXPECT_EQ(Written(epoch, 1), kUnixEpochTicks);
     // A Date's own offset and a DateTime's own time zone are not consulted.
     void* eastern = host().makeDate(2021, 3, 4, 5, 6, 7, -5.0);
-    EXPECT_EQ(Written(eastern), kMarchTicks - 8'900'000);
+    EXPECT_EQ(Written(eastern, 1), kMarchTicks - 8'900'000);
     void* zone = host().makeTimeZone(19800);
     void* dateTime = host().makeDateTime(2021, 3, 4, 5, 6, 7, 890'000'000, zone);
-    EXPECT_EQ(Written(dateTime), kMarchTicks - 8'900'000);
+    EXPECT_EQ(Written(dateTime, 1), kMarchTicks - 8'900'000);
 }
 
 TEST_F(DateConversionTest, ReadingAndWritingInUTCGoRoundTrip) {
     for (std::uint64_t ticks : {std::uint64_t{0}, kUnixEpochTicks, std::uint64_t{0x7FFF35F4F06C58F0}}) {
         const std::uint64_t seconds = ticks - ticks % 10'000'000;
-        EXPECT_EQ(Written(Returned(FileTimeToHostDate(FileTimeOf(ticks), 1))), seconds);
-        EXPECT_EQ(Written(Returned(FileTimeToHostDateTime(FileTimeOf(ticks), 1))), seconds);
+        EXPECT_EQ(Written(Returned(FileTimeToHostDate(FileTimeOf(ticks), 1)), 1), seconds);
+        EXPECT_EQ(Written(Returned(FileTimeToHostDateTime(FileTimeOf(ticks), 1)), 1), seconds);
     }
     host().allowPluginHold(HostSide(ZeroOffsetTimeZone), 1);
 }
@@ -160,7 +132,7 @@ TEST_F(DateConversionTest, WriterStopsAtThePropertyThatCannotBeRead) {
         ReconnectHost(kDefaultHostVersion);
         void* date = host().makeDate(2021, 3, 4, 5, 6, 7, 0.0);
         host().failPropertyRead(date, names[failing]);
-        EXPECT_EQ(Written(date), std::nullopt) << names[failing];
+        EXPECT_EQ(Written(date, 1), std::nullopt) << names[failing];
         EXPECT_EQ(host().calls("REALGetPropValueInteger"), failing + 1) << names[failing];
     }
 }

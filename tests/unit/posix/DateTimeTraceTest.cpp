@@ -12,17 +12,13 @@
 #include "dates/HostDates.h"
 #include "diagnostics/DebugLog.h"
 #include "platform/posix/Testing.h"
-#include "support/PluginFixture.h"
+#include "support/DateFixture.h"
 #include "support/ScopedTimeZone.h"
 
 namespace {
 
 // 2021-03-04 05:06:07.890 UTC, a Thursday.
 constexpr std::uint64_t kMarchTicks = 132'593'079'678'900'000;
-
-FILETIME FileTimeOf(std::uint64_t ticks) {
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
 
 // Collects the lines; after `limit` of them it clears DebugFlag (no limit: never).
 class FlagClearingSink {

@@ -8,7 +8,7 @@
 
 #include "dates/FileTimeConversion.h"
 #include "dates/HostDates.h"
-#include "support/PluginFixture.h"
+#include "support/DateFixture.h"
 #include "support/ScopedTimeZone.h"
 
 namespace {
@@ -17,14 +17,6 @@ constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kTicksPerHour = 3'600 * kTicksPerSecond;
 constexpr char kCentralEurope[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 constexpr char kOneHourEast[] = "XST-1";
-
-FILETIME FileTimeOf(std::uint64_t ticks) {
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
-
-std::uint64_t TicksOf(const FILETIME& time) {
-    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
 
 std::uint64_t UTCTicks(int year, int month, int day, int hour, int minute = 0, int second = 0, int ms = 0) {
     const SYSTEMTIME fields{static_cast<WORD>(year),   static_cast<WORD>(month), 0,
@@ -35,25 +27,9 @@ std::uint64_t UTCTicks(int year, int month, int day, int hour, int minute = 0, i
     return TicksOf(time);
 }
 
-class LocalTimeConversionTest : public PluginFixture {
+class LocalTimeConversionTest : public DateFixture {
   protected:
-    void* Returned(HostObject object) {
-        EXPECT_NE(object, nullptr);
-        return host().adopt(HostSide(object));
-    }
-
-    std::vector<std::int32_t> FieldsOf(void* object) {
-        std::vector<std::int32_t> fields;
-        for (const char* name : {"Year", "Month", "Day", "Hour", "Minute", "Second"})
-            fields.push_back(host().integerProperty(object, name).value_or(-1));
-        return fields;
-    }
-
-    std::optional<std::uint64_t> WrittenLocal(void* object) {
-        FILETIME time{};
-        if (!HostDateToFileTime(PluginObject(object), &time, 0)) return std::nullopt;
-        return TicksOf(time);
-    }
+    std::optional<std::uint64_t> WrittenLocal(void* object) { return Written(object, 0); }
 };
 
 struct ReadingCase {
