@@ -5,7 +5,6 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -13,17 +12,14 @@
 #include <variant>
 
 #include "diagnostics/HostException.h"
+#include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/NativeTextToHostString.h"
 #include "text/TextEncodings.h"
 
 namespace {
 
-// Cases print as their names in test reports.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
-    return out << c.name;
-}
+using case_names::operator<<;  // cases print as their names in test reports
 
 struct RaiseCase {
     const char* name;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/FolderItemPath.h"
 #include "text/HostRefGuard.h"
@@ -19,11 +19,7 @@ namespace {
 using namespace std::string_literals;
 using Units = std::vector<std::uint16_t>;
 
-// Cases print as their names in test reports.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
-    return out << c.name;
-}
+using case_names::operator<<;  // cases print as their names in test reports
 
 Units UnitsOf(const WCHAR* text) {
     Units units;

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/ZeroedAlloc.h"
+#include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/HostTextView.h"
 #include "text/TextEncodings.h"
@@ -19,11 +19,7 @@ namespace {
 using namespace std::string_literals;
 using Units = std::vector<std::uint16_t>;
 
-// Cases print as their names in test reports.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
-    return out << c.name;
-}
+using case_names::operator<<;  // cases print as their names in test reports
 
 Units UnitsOf(const WCHAR* data, std::int32_t length) {
     return Units(data, data + length);

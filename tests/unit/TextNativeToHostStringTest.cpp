@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/NativeTextToHostString.h"
 #include "text/TextEncodings.h"
@@ -17,11 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 
-// Cases print as their names in test reports.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
-    return out << c.name;
-}
+using case_names::operator<<;  // cases print as their names in test reports
 
 struct RoadCase {
     const char* name;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -16,6 +15,7 @@
 #include "diagnostics/DebugLog.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
+#include "support/CaseNames.h"
 #include "support/DebugCapture.h"
 #include "support/PluginFixture.h"
 #include "text/FolderItemPath.h"
@@ -29,11 +29,7 @@ namespace {
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-// Cases print as their names in test reports.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
-    return out << c.name;
-}
+using case_names::operator<<;  // cases print as their names in test reports
 
 std::string Repeated(const std::string& piece, int times) {
     std::string out;
