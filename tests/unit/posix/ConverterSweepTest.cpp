@@ -14,21 +14,9 @@
 #include "plugin/Definitions.h"
 #include "plugin/HostFunctions.h"
 #include "support/DebugCapture.h"
+#include "support/DefinitionRecords.h"
 
 namespace {
-
-// Records whose words are all distinct and non-zero.
-template <typename Record>
-void FillWords(Record* records, std::size_t count, DefinitionWord base) {
-    constexpr std::size_t words = sizeof(Record) / sizeof(DefinitionWord);
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t n = 0; n < words; ++n) {
-            const DefinitionWord value = base + i * 0x100 + n;
-            std::memcpy(reinterpret_cast<unsigned char*>(&records[i]) + n * sizeof(void*), &value,
-                        sizeof value);
-        }
-    }
-}
 
 class ConverterSweepTest : public ::testing::Test {
   protected:
@@ -71,39 +59,16 @@ class ConverterSweepTest : public ::testing::Test {
 };
 
 TEST_F(ConverterSweepTest, AClassCopyIsCompleteOrThereIsNone) {
-    MethodDefinition methods[3];
-    MethodDefinition sharedMethods[2];
-    PropertyDefinition properties[2];
-    PropertyDefinition sharedProperties[1];
-    EventDefinition events[2];
-    ConstantDefinition constants[1];
-    FillWords(methods, 3, 0x1000);
-    FillWords(sharedMethods, 2, 0x2000);
-    FillWords(properties, 2, 0x3000);
-    FillWords(sharedProperties, 1, 0x4000);
-    FillWords(events, 2, 0x5000);
-    FillWords(constants, 1, 0x6000);
-    ClassDefinition cls = {};
-    cls.name = "Widget";
-    cls.properties = properties;
-    cls.propertyCount = 2;
-    cls.methods = methods;
-    cls.methodCount = 3;
-    cls.events = events;
-    cls.eventCount = 2;
-    cls.constants = constants;
-    cls.constantCount = 1;
-    cls.sharedProperties = sharedProperties;
-    cls.sharedPropertyCount = 1;
-    cls.sharedMethods = sharedMethods;
-    cls.sharedMethodCount = 2;
+    ClassDefinition widget = {};
+    widget.name = "Widget";
+    ClassWithEveryList record(widget);
     EventDefinition eventsBefore[2];
-    std::memcpy(eventsBefore, events, sizeof events);
+    std::memcpy(eventsBefore, record.events, sizeof record.events);
 
-    Sweep([&] { return ConvertClassToOldLayout(&cls); },
+    Sweep([&] { return ConvertClassToOldLayout(&record.cls); },
           [&](ClassDefinition* old) {
               if (!old) {
-                  EXPECT_EQ(std::memcmp(events, eventsBefore, sizeof events), 0)
+                  EXPECT_EQ(std::memcmp(record.events, eventsBefore, sizeof record.events), 0)
                       << "the given events still lead to copies that are gone";
                   return false;
               }
@@ -111,9 +76,10 @@ TEST_F(ConverterSweepTest, AClassCopyIsCompleteOrThereIsNone) {
               const bool complete = old->properties && old->methods && old->events && old->constants &&
                                     old->sharedMethods && old->sharedProperties;
               EXPECT_TRUE(complete) << "a copy whose count leads to no list";
-              EXPECT_EQ(events[1].words[1], reinterpret_cast<DefinitionWord>(
-                                                &reinterpret_cast<OldEventDefinition*>(old->events)[1]));
-              std::memcpy(events, eventsBefore, sizeof events);
+              EXPECT_EQ(
+                  record.events[1].words[1],
+                  reinterpret_cast<DefinitionWord>(&reinterpret_cast<OldEventDefinition*>(old->events)[1]));
+              std::memcpy(record.events, eventsBefore, sizeof record.events);
               for (void* list :
                    {static_cast<void*>(old->properties), static_cast<void*>(old->methods),
                     static_cast<void*>(old->events), static_cast<void*>(old->constants),

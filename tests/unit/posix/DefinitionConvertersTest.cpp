@@ -15,6 +15,7 @@
 #include "plugin/Definitions.h"
 #include "plugin/HostFunctions.h"
 #include "support/DebugCapture.h"
+#include "support/DefinitionRecords.h"
 
 namespace {
 
@@ -22,25 +23,6 @@ std::string WrongParametersLine(const char* converter, const void* list, int cou
     char line[256];
     std::snprintf(line, sizeof line, "Error: %s called with wrong parameters: %p %d", converter, list, count);
     return line;
-}
-
-DefinitionWord WordOf(const void* record, std::size_t n) {
-    DefinitionWord word;
-    std::memcpy(&word, static_cast<const unsigned char*>(record) + n * sizeof(void*), sizeof word);
-    return word;
-}
-
-// Records whose every word is distinct, so that a word copied to the wrong place shows.
-template <typename Record>
-void FillWords(Record* records, std::size_t count, DefinitionWord base) {
-    constexpr std::size_t words = sizeof(Record) / sizeof(DefinitionWord);
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t n = 0; n < words; ++n) {
-            const DefinitionWord value = base + i * 0x100 + n;
-            std::memcpy(reinterpret_cast<unsigned char*>(&records[i]) + n * sizeof(void*), &value,
-                        sizeof value);
-        }
-    }
 }
 
 // Every converted block is given back when the test ends; the stand-in heap must balance.
@@ -206,32 +188,10 @@ TEST_F(DefinitionConvertersTest, NoMemoryForAListGivesNullWithoutALine) {
 
 TEST_F(DefinitionConvertersTest, ConvertClassToOldLayoutConvertsEveryListAndKeepsTheRest) {
     ApiLevel = 9;
-    MethodDefinition methods[3];
-    MethodDefinition sharedMethods[2];
-    PropertyDefinition properties[2];
-    PropertyDefinition sharedProperties[1];
-    EventDefinition events[2];
-    ConstantDefinition constants[1];
-    FillWords(methods, 3, 0x1000);
-    FillWords(sharedMethods, 2, 0x2000);
-    FillWords(properties, 2, 0x3000);
-    FillWords(sharedProperties, 1, 0x4000);
-    FillWords(events, 2, 0x5000);
-    FillWords(constants, 1, 0x6000);
-    ClassDefinition cls;
-    FillWords(&cls, 1, 0x100);
-    cls.properties = properties;
-    cls.propertyCount = 2;
-    cls.methods = methods;
-    cls.methodCount = 3;
-    cls.events = events;
-    cls.eventCount = 2;
-    cls.constants = constants;
-    cls.constantCount = 1;
-    cls.sharedProperties = sharedProperties;
-    cls.sharedPropertyCount = 1;
-    cls.sharedMethods = sharedMethods;
-    cls.sharedMethodCount = 2;
+    ClassDefinition distinct;
+    FillWords(&distinct, 1, 0x100);
+    ClassWithEveryList record(distinct);
+    ClassDefinition& cls = record.cls;
     const ClassDefinition before = cls;
 
     ClassDefinition* old = Keep(ConvertClassToOldLayout(&cls));
@@ -260,12 +220,12 @@ TEST_F(DefinitionConvertersTest, ConvertClassToOldLayoutConvertsEveryListAndKeep
     ASSERT_NE(oldSharedProperties, nullptr);
     ASSERT_NE(oldEvents, nullptr);
     ASSERT_NE(oldConstants, nullptr);
-    EXPECT_EQ(oldMethods[2].flags, methods[2].flags);
-    EXPECT_EQ(oldSharedMethods[1].flags, sharedMethods[1].flags);
-    EXPECT_EQ(oldProperties[1].flags, properties[1].flags);
-    EXPECT_EQ(oldSharedProperties[0].flags, sharedProperties[0].flags);
-    EXPECT_EQ(oldConstants[0].words[2], constants[0].words[2]);
-    EXPECT_EQ(events[1].words[1], reinterpret_cast<DefinitionWord>(&oldEvents[1]));
+    EXPECT_EQ(oldMethods[2].flags, record.methods[2].flags);
+    EXPECT_EQ(oldSharedMethods[1].flags, record.sharedMethods[1].flags);
+    EXPECT_EQ(oldProperties[1].flags, record.properties[1].flags);
+    EXPECT_EQ(oldSharedProperties[0].flags, record.sharedProperties[0].flags);
+    EXPECT_EQ(oldConstants[0].words[2], record.constants[0].words[2]);
+    EXPECT_EQ(record.events[1].words[1], reinterpret_cast<DefinitionWord>(&oldEvents[1]));
     EXPECT_EQ(std::memcmp(&cls, &before, sizeof cls), 0) << "the given class itself is not changed";
     EXPECT_TRUE(capture.lines().empty());
 }
