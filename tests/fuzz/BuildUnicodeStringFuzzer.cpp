@@ -18,26 +18,8 @@
 
 namespace {
 
-constexpr TextEncoding kCodes[] = {
-    kTextEncodingMacRoman,
-    kTextEncodingISOLatin1,
-    kTextEncodingWindowsLatin1,
-    kTextEncodingUndeclared,
-    kTextEncodingASCII,
-    kTextEncodingUTF8,
-    kREALTextEncodingUTF16,
-    kREALTextEncodingUTF32,
-    0x00000A01,  // not in the plugin's table
-};
-
 constexpr const char* kFailingServices[] = {"REALBuildString", "REALBuildStringWithEncoding",
                                             "REALConvertString", "REALSetStringEncoding"};
-
-bool HasByteAbove7F(const std::string& bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) > 0x7F) return true;
-    return false;
-}
 
 struct Expected {
     std::string bytes;
@@ -98,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool throughCString = input.ConsumeBool();
     const TextEncoding code = input.ConsumeIntegralInRange(0, 15) == 0
                                   ? input.ConsumeIntegral<std::uint32_t>()
-                                  : input.PickValueInArray(kCodes);
+                                  : input.PickValueInArray(kFuzzEncodings);
     // 0: the byte count as it is; 1: no data; 2: a count of zero or below; 3: a count above the limit.
     const int countMode = input.ConsumeIntegralInRange(0, 15) < 12 ? 0 : input.ConsumeIntegralInRange(1, 3);
     const bool tracing = input.ConsumeBool();

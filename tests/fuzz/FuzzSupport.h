@@ -16,6 +16,7 @@
 #include "platform/posix/Testing.h"
 #include "plugin/HostFunctions.h"
 #include "plugin/HostTypes.h"
+#include "text/TextEncodings.h"
 
 [[noreturn]] inline void FuzzFailure(const char* condition, const char* file, int line,
                                      const std::string& detail) {
@@ -80,6 +81,20 @@ class FuzzHostSession {
     long blocksAtStart_ = 0;
     static inline long lines_ = 0;
 };
+
+// The encoding codes the text bridge tells apart, and one that neither the plugin's table nor the host's
+// knows; a fuzzer picks one of them most of the time and any 32-bit code otherwise.
+constexpr TextEncoding kFuzzEncodings[] = {
+    kTextEncodingMacRoman,   kTextEncodingISOLatin1, kTextEncodingWindowsLatin1,
+    kTextEncodingUndeclared, kTextEncodingASCII,     kTextEncodingUTF8,
+    kREALTextEncodingUTF16,  kREALTextEncodingUTF32, 0x00000A01,
+};
+
+inline bool HasByteAbove7F(const std::string& bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 0x7F) return true;
+    return false;
+}
 
 // The host versions that choose different roads in the text bridge: none reported, before 2012 (two-step
 // builds, converted strings), 2012 (one-step builds, string data), 2013 and later (the host converts UTF-32).

@@ -19,18 +19,6 @@
 
 namespace {
 
-constexpr TextEncoding kCodes[] = {
-    kTextEncodingMacRoman,
-    kTextEncodingISOLatin1,
-    kTextEncodingWindowsLatin1,
-    kTextEncodingUndeclared,
-    kTextEncodingASCII,
-    kTextEncodingUTF8,
-    kREALTextEncodingUTF16,
-    kREALTextEncodingUTF32,
-    0x00000A01,  // not in the plugin's table (nor the host's)
-};
-
 // Services whose failure the plugin sees as a result (null, false, 0).
 constexpr const char* kFailingServices[] = {"REALGetStringEncoding", "PluginGetStringData",
                                             "REALConvertString", "REALBuildString",
@@ -43,12 +31,6 @@ const std::string kMarks[] = {"",
                               std::string("\xFF\xFE\xFE\xFF", 4),
                               "\xEF\xBB\xBF",
                               std::string("\xFF\xFE\x00\x00", 4)};
-
-bool HasByteAbove7F(const std::string& bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) > 0x7F) return true;
-    return false;
-}
 
 std::u16string Widened(const std::string& bytes) {
     std::u16string units;
@@ -98,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<double> version = FuzzHostVersion(input.ConsumeIntegral<std::uint8_t>());
     const TextEncoding code = input.ConsumeIntegralInRange(0, 15) == 0
                                   ? input.ConsumeIntegral<std::uint32_t>()
-                                  : input.PickValueInArray(kCodes);
+                                  : input.PickValueInArray(kFuzzEncodings);
     const bool terminated = input.ConsumeIntegralInRange(0, 3) != 0;
     const std::string& mark = input.PickValueInArray(kMarks);
     // 0: nothing fails; 1: a host service fails once, after some calls; 2: the n-th block fails.
