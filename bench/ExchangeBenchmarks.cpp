@@ -34,9 +34,10 @@ void ClearShellLogNow(benchmark::State& state, std::int64_t iteration) {
     state.ResumeTiming();
 }
 
-void WithBareHost(benchmark::State& state) {
-    BareHost host;
-    ConnectHost(BareHost::resolver());
+// The plugin's exchange with either host: the same two files trade places again and again.
+template <typename Host>
+void Exchanges(benchmark::State& state, Host& host) {
+    ConnectHost(host.resolver());
     const Pair files = Files();
     ::HostObject first = PluginObject(host.makeFolderItem(files.first));
     ::HostObject second = PluginObject(host.makeFolderItem(files.second));
@@ -49,19 +50,14 @@ void WithBareHost(benchmark::State& state) {
     posix_testing::ClearShellOperations();
 }
 
+void WithBareHost(benchmark::State& state) {
+    BareHost host;
+    Exchanges(state, host);
+}
+
 void WithStandInHost(benchmark::State& state) {
     standin::StandInHost host{2020.02};
-    ConnectHost(host.resolver());
-    const Pair files = Files();
-    ::HostObject first = PluginObject(host.makeFolderItem(files.first));
-    ::HostObject second = PluginObject(host.makeFolderItem(files.second));
-    if (DebugFlag) return Fail(state, "tracing is on");
-    std::int64_t iteration = 0;
-    for (auto _ : state) {
-        if (ExchangeFilesXKZ(first, second) != 0) return Fail(state, "the exchange failed");
-        ClearShellLogNow(state, ++iteration);
-    }
-    posix_testing::ClearShellOperations();
+    Exchanges(state, host);
 }
 
 // A shell path list: the path and one more zero unit after its terminator.

@@ -49,16 +49,21 @@ bool WroteTime(const std::string& path, std::uint32_t utc) {
     return ModificationTimeIs(path, utc ? kUnixTime : kUnixTime - LocalOffsetNow());
 }
 
-void WithBareHost(benchmark::State& state, SetterCase c) {
-    BareHost host;
-    ConnectHost(BareHost::resolver());
-    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
-    ::HostObject value = PluginObject(host.makeDate(kFields));
+// The setter with either host's FolderItem and Date: once to see that it writes the time, then timed.
+void Sets(benchmark::State& state, SetterCase c, ::HostObject item, ::HostObject value) {
     if (DebugFlag) return Fail(state, "tracing is on");
     utimensat(AT_FDCWD, FilePath().c_str(), nullptr, 0);
     setModificationDateXKZ(item, c.utc, value);
     if (!WroteTime(FilePath(), c.utc)) return Fail(state, "the setter did not write the time");
     for (auto _ : state) setModificationDateXKZ(item, c.utc, value);
+}
+
+void WithBareHost(benchmark::State& state, SetterCase c) {
+    BareHost host;
+    ConnectHost(BareHost::resolver());
+    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
+    ::HostObject value = PluginObject(host.makeDate(kFields));
+    Sets(state, c, item, value);
 }
 
 void WithStandInHost(benchmark::State& state, SetterCase c) {
@@ -67,11 +72,7 @@ void WithStandInHost(benchmark::State& state, SetterCase c) {
     ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
     ::HostObject value = PluginObject(
         host.makeDate(kFields[0], kFields[1], kFields[2], kFields[3], kFields[4], kFields[5], 0.0));
-    if (DebugFlag) return Fail(state, "tracing is on");
-    utimensat(AT_FDCWD, FilePath().c_str(), nullptr, 0);
-    setModificationDateXKZ(item, c.utc, value);
-    if (!WroteTime(FilePath(), c.utc)) return Fail(state, "the setter did not write the time");
-    for (auto _ : state) setModificationDateXKZ(item, c.utc, value);
+    Sets(state, c, item, value);
 }
 
 // The Windows services the setter calls: the calendar conversion, then the open, the time write and the
