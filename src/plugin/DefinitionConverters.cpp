@@ -27,14 +27,38 @@ Old* FixList(const char* converter, const Current* list, std::uint32_t count) {
 
 // The lists of one whole-record copy. A list given whole (address and count) that comes back null had no
 // memory: the copy then fails as a whole, since a record whose count leads to no list would send the host
-// reading from a null address. Abandon gives back the lists converted so far and points the given events
-// at themselves again.
+// reading from a null address. A failed copy gives back the lists converted so far and points the given
+// events at themselves again.
 class ConvertedLists {
   public:
     ConvertedLists() = default;
     ConvertedLists(const ConvertedLists&) = delete;
     ConvertedLists& operator=(const ConvertedLists&) = delete;
 
+    // The list converted by `fix`, with the count read as its low 32 bits.
+    template <typename Old, typename Current>
+    Old* Convert(Old* (*fix)(const Current*, std::uint32_t), const Current* list, DefinitionWord count) {
+        return Keep(fix(list, LowWord(count)), list, count);
+    }
+    OldEventDefinition* ConvertEvents(EventDefinition* list, DefinitionWord count) {
+        events_ = list;
+        eventCount_ = LowWord(count);
+        eventCopies_ = FixEvents(list, eventCount_);
+        return Keep(eventCopies_, list, count);
+    }
+    // The copy when every list came whole; otherwise null, with the copy and its lists given back.
+    template <typename Record>
+    Record* Complete(Record* copy) {
+        if (complete_) return copy;
+        for (std::uint32_t i = 0; eventCopies_ && i < eventCount_; ++i)
+            events_[i].words[1] = eventCopies_[i].words[1];
+        for (std::size_t i = 0; i < kept_; ++i) ZeroedFree(blocks_[i]);
+        kept_ = 0;
+        ZeroedFree(copy);
+        return nullptr;
+    }
+
+  private:
     template <typename Old, typename Current>
     Old* Keep(Old* converted, const Current* list, DefinitionWord count) {
         if (converted) {
@@ -44,22 +68,7 @@ class ConvertedLists {
         }
         return converted;
     }
-    OldEventDefinition* KeepEvents(OldEventDefinition* converted, EventDefinition* list,
-                                   DefinitionWord count) {
-        events_ = list;
-        eventCopies_ = converted;
-        eventCount_ = LowWord(count);
-        return Keep(converted, list, count);
-    }
-    bool complete() const { return complete_; }
-    void Abandon() {
-        for (std::uint32_t i = 0; eventCopies_ && i < eventCount_; ++i)
-            events_[i].words[1] = eventCopies_[i].words[1];
-        for (std::size_t i = 0; i < kept_; ++i) ZeroedFree(blocks_[i]);
-        kept_ = 0;
-    }
 
-  private:
     void* blocks_[6] = {};
     std::size_t kept_ = 0;
     bool complete_ = true;
@@ -107,36 +116,27 @@ ClassDefinition* ConvertClassToOldLayout(ClassDefinition* from) {
     to->name = from->name;
     std::memcpy(to->reserved2, from->reserved2, sizeof to->reserved2);
     to->properties = reinterpret_cast<PropertyDefinition*>(
-        lists.Keep(FixProperties(from->properties, LowWord(from->propertyCount)), from->properties,
-                   from->propertyCount));
+        lists.Convert(FixProperties, from->properties, from->propertyCount));
     to->propertyCount = from->propertyCount;
-    to->methods = reinterpret_cast<MethodDefinition*>(
-        lists.Keep(FixMethods(from->methods, LowWord(from->methodCount)), from->methods, from->methodCount));
+    to->methods =
+        reinterpret_cast<MethodDefinition*>(lists.Convert(FixMethods, from->methods, from->methodCount));
     to->methodCount = from->methodCount;
-    to->events = reinterpret_cast<EventDefinition*>(
-        lists.KeepEvents(FixEvents(from->events, LowWord(from->eventCount)), from->events, from->eventCount));
+    to->events = reinterpret_cast<EventDefinition*>(lists.ConvertEvents(from->events, from->eventCount));
     to->eventCount = from->eventCount;
     std::memcpy(to->reserved13, from->reserved13, sizeof to->reserved13);
     to->reserved16[0] = 0;
     to->reserved16[1] = 0;
-    to->constants = reinterpret_cast<ConstantDefinition*>(lists.Keep(
-        FixConstants(from->constants, LowWord(from->constantCount)), from->constants, from->constantCount));
+    to->constants = reinterpret_cast<ConstantDefinition*>(
+        lists.Convert(FixConstants, from->constants, from->constantCount));
     to->constantCount = from->constantCount;
     to->flags = from->flags;
     to->sharedMethods = reinterpret_cast<MethodDefinition*>(
-        lists.Keep(FixMethods(from->sharedMethods, LowWord(from->sharedMethodCount)), from->sharedMethods,
-                   from->sharedMethodCount));
+        lists.Convert(FixMethods, from->sharedMethods, from->sharedMethodCount));
     to->sharedMethodCount = from->sharedMethodCount;
     to->sharedProperties = reinterpret_cast<PropertyDefinition*>(
-        lists.Keep(FixProperties(from->sharedProperties, LowWord(from->sharedPropertyCount)),
-                   from->sharedProperties, from->sharedPropertyCount));
+        lists.Convert(FixProperties, from->sharedProperties, from->sharedPropertyCount));
     to->sharedPropertyCount = from->sharedPropertyCount;
-    if (!lists.complete()) {
-        lists.Abandon();
-        ZeroedFree(to);
-        return nullptr;
-    }
-    return to;
+    return lists.Complete(to);
 }
 
 OldModuleDefinition* ConvertModuleToOldLayout(const ModuleDefinition* from) {
@@ -145,24 +145,15 @@ OldModuleDefinition* ConvertModuleToOldLayout(const ModuleDefinition* from) {
     ConvertedLists lists;
     to->version = ApiLevel;
     to->name = from->name;
-    to->methods =
-        lists.Keep(FixMethods(from->methods, LowWord(from->methodCount)), from->methods, from->methodCount);
+    to->methods = lists.Convert(FixMethods, from->methods, from->methodCount);
     to->methodCount = from->methodCount;
-    to->constants = lists.Keep(FixConstants(from->constants, LowWord(from->constantCount)), from->constants,
-                               from->constantCount);
+    to->constants = lists.Convert(FixConstants, from->constants, from->constantCount);
     to->constantCount = from->constantCount;
-    to->properties = lists.Keep(FixProperties(from->properties, LowWord(from->propertyCount)),
-                                from->properties, from->propertyCount);
+    to->properties = lists.Convert(FixProperties, from->properties, from->propertyCount);
     to->propertyCount = from->propertyCount;
-    to->structures = lists.Keep(FixStructures(from->structures, LowWord(from->structureCount)),
-                                from->structures, from->structureCount);
+    to->structures = lists.Convert(FixStructures, from->structures, from->structureCount);
     to->structureCount = from->structureCount;
-    to->enums = lists.Keep(FixEnums(from->enums, LowWord(from->enumCount)), from->enums, from->enumCount);
+    to->enums = lists.Convert(FixEnums, from->enums, from->enumCount);
     to->enumCount = from->enumCount;
-    if (!lists.complete()) {
-        lists.Abandon();
-        ZeroedFree(to);
-        return nullptr;
-    }
-    return to;
+    return lists.Complete(to);
 }
