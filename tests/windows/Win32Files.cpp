@@ -6,15 +6,6 @@
 namespace wintest {
 namespace {
 
-constexpr std::int64_t kTicksPerSecond = 10000000;
-
-FILETIME FromTicks(std::int64_t ticks) {
-    FILETIME time;
-    time.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks));
-    time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
-    return time;
-}
-
 // Opens a file or a folder (backup semantics) for reading or writing its attributes.
 HANDLE OpenItem(const std::wstring& path, DWORD access) {
     return CreateFileW(ExtendedLength(path).c_str(), access,
@@ -141,10 +132,6 @@ FILETIME UtcTime(int year, int month, int day, int hour, int minute, int second)
     FILETIME time{};
     if (!SystemTimeToFileTime(&fields, &time)) throw std::invalid_argument("not a date");
     return time;
-}
-
-FILETIME WholeSeconds(FILETIME time) {
-    return FromTicks(Ticks(time) / kTicksPerSecond * kTicksPerSecond);
 }
 
 std::int64_t Ticks(FILETIME time) {

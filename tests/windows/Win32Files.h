@@ -52,8 +52,6 @@ bool SetTimes(const std::wstring& path, const FILETIME* creation, const FILETIME
 
 // The file time of calendar fields read as UTC.
 FILETIME UtcTime(int year, int month, int day, int hour, int minute, int second);
-// The file time to the whole second (what reaches the host).
-FILETIME WholeSeconds(FILETIME time);
 std::int64_t Ticks(FILETIME time);
 // The UTC calendar fields of a file time, "YYYY-MM-DD hh:mm:ss".
 std::string FieldsOf(FILETIME time);
