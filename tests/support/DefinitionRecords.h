@@ -1,11 +1,14 @@
-// Definition records for the tests of the layout converters, read and filled word by word (word n at byte
-// offset n * sizeof(void*)), so that a word copied to the wrong place shows.
+// Definition records in the plugin's own tests: read and filled word by word (word n at byte offset
+// n * sizeof(void*)), so that a word copied to the wrong place shows, and, once a test is done with them, the
+// generated modules that the registration handed to the host given back.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
+#include "platform/ZeroedAlloc.h"
 #include "plugin/Definitions.h"
+#include "plugin/HeapText.h"
 
 // Word n of a record.
 inline DefinitionWord WordOf(const void* record, std::size_t n) {
@@ -62,3 +65,15 @@ struct ClassWithEveryList {
     ConstantDefinition constants[1];
     ClassDefinition cls;
 };
+
+// Gives back a generated module, which only a test may do (the host keeps it for good): its entries, its
+// name and, for a class extension's module, the rewritten declarations of its entries.
+inline void FreeGeneratedModule(ModuleDefinition* module, bool rewrittenDeclarations) {
+    if (rewrittenDeclarations) {
+        for (DefinitionWord i = 0; i < module->methodCount; ++i)
+            FreeHeapText(const_cast<char*>(module->methods[i].declaration));
+    }
+    ZeroedFree(module->methods);
+    FreeHeapText(const_cast<char*>(module->name));
+    ZeroedFree(module);
+}

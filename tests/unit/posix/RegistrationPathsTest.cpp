@@ -15,11 +15,11 @@
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
 #include "plugin/Definitions.h"
-#include "plugin/HeapText.h"
 #include "plugin/PluginInit.h"
 #include "plugin/PluginTables.h"
 #include "plugin/Registration.h"
 #include "support/DebugCapture.h"
+#include "support/DefinitionRecords.h"
 #include "support/PluginFixture.h"
 
 namespace {
@@ -104,15 +104,8 @@ class RegistrationPathsTest : public PluginFixture {
     // What a generated module holds is the host's; the test gives it back when it ends.
     void ReleaseGeneratedModule(const void* record, bool rewrittenDeclarations) {
         auto* module = static_cast<ModuleDefinition*>(const_cast<void*>(record));
-        releases_.push_back([module, rewrittenDeclarations] {
-            if (rewrittenDeclarations) {
-                for (DefinitionWord i = 0; i < module->methodCount; ++i)
-                    FreeHeapText(const_cast<char*>(module->methods[i].declaration));
-            }
-            ZeroedFree(module->methods);
-            FreeHeapText(const_cast<char*>(module->name));
-            ZeroedFree(module);
-        });
+        releases_.push_back(
+            [module, rewrittenDeclarations] { FreeGeneratedModule(module, rewrittenDeclarations); });
     }
     void ReleaseBlock(const void* block) {
         releases_.push_back([block] { ZeroedFree(const_cast<void*>(block)); });

@@ -27,10 +27,10 @@
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
 #include "plugin/Definitions.h"
-#include "plugin/HeapText.h"
 #include "plugin/HostFunctions.h"
 #include "plugin/PluginInit.h"
 #include "plugin/PluginTables.h"
+#include "support/DefinitionRecords.h"
 
 // Defined when the program runs under LeakSanitizer (AddressSanitizer includes it); null otherwise.
 extern "C" int __lsan_do_recoverable_leak_check() __attribute__((weak));
@@ -102,13 +102,7 @@ void GiveBack(const standin::RegisteredMembers& members) {
         auto* module = static_cast<ModuleDefinition*>(const_cast<void*>(registered.record));
         const std::string name = module->name;
         const bool rewritten = name.size() >= 12 && name.compare(name.size() - 12, 12, "ExtensionXKZ") == 0;
-        if (rewritten) {
-            for (DefinitionWord i = 0; i < module->methodCount; ++i)
-                FreeHeapText(const_cast<char*>(module->methods[i].declaration));
-        }
-        ZeroedFree(module->methods);
-        FreeHeapText(const_cast<char*>(module->name));
-        ZeroedFree(module);
+        FreeGeneratedModule(module, rewritten);
     }
     for (const standin::RegisteredClass& registered : members.classes()) {
         if (registered.layout != standin::RecordLayout::Old) continue;
