@@ -1,13 +1,15 @@
-// Case records print as their names in test reports: GoogleTest shows a failing test's parameter through
-// operator<<, which it looks up in the namespace of the record, so a test file brings this one into the
-// namespace where its case records live:
+// Case records with a `name` print as their names in test reports, and the tests made of them are named
+// after them. GoogleTest shows a failing test's parameter through operator<<, which it looks up in the
+// namespace of the record, so a test file brings this one into the namespace where its case records live:
 //
 //   namespace {
 //   using case_names::operator<<;
 //   struct ViewCase { const char* name; ... };   // printed as its name
+//   INSTANTIATE_TEST_SUITE_P(Roads, ViewTest, ::testing::ValuesIn(kViewCases), case_names::ByName());
 #pragma once
 
 #include <ostream>
+#include <string>
 
 namespace case_names {
 
@@ -16,5 +18,13 @@ template <typename Case>
 auto operator<<(std::ostream& out, const Case& c) -> decltype(c.name, out) {
     return out << c.name;
 }
+
+// The name of each test of a parameterized suite: its case's name.
+struct ByName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return std::string(info.param.name);
+    }
+};
 
 }  // namespace case_names

@@ -101,7 +101,7 @@ TEST_P(RaiseHostExceptionTest, RaisesTheNamedClassOrItsFallback) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaiseHostExceptionTest, ::testing::ValuesIn(kRaiseCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 // An exception whose description is chosen by the test, null included.
 class DescribedException : public std::exception {
@@ -174,7 +174,7 @@ TEST_P(TranslateCppExceptionTest, RaisesTheFittingHostException) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TranslateCppExceptionTest, ::testing::ValuesIn(kTranslateCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 // Host services that throw once (the next call goes to the host), standing in for anything that throws
 // inside the conversion. The exception translation builds its message through the same service.
@@ -254,7 +254,6 @@ TEST_P(ConversionGuardTest, NothingEscapesAndTheResultIsNull) {
     for (void* string : host().strings()) EXPECT_EQ(host().refs(string).pluginHolds, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Throws, ConversionGuardTest, ::testing::ValuesIn(kGuardCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Throws, ConversionGuardTest, ::testing::ValuesIn(kGuardCases), case_names::ByName());
 
 }  // namespace

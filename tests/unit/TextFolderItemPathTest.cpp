@@ -62,7 +62,7 @@ TEST_P(FolderItemPathEncodingTest, TwoCallsAskTheHostOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FolderItemPathEncodingTest, ::testing::ValuesIn(kPathCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 class FolderItemPathTest : public PluginFixture {};
 
@@ -184,7 +184,7 @@ TEST_P(FolderItemPathUnwindTest, EverythingIsGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, FolderItemPathUnwindTest, ::testing::ValuesIn(kUnwindCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 struct GuardCase {
     const char* name;
@@ -227,8 +227,7 @@ TEST_P(HostRefGuardTest, GivesBackOnceAndClearsTheSlot) {
     host().release(string);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, HostRefGuardTest, ::testing::ValuesIn(kGuardCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Slots, HostRefGuardTest, ::testing::ValuesIn(kGuardCases), case_names::ByName());
 
 TEST_F(FolderItemPathTest, HostRefGuardOnNullSlotsDoesNothing) {
     HostObject objectSlot = nullptr;

@@ -214,7 +214,7 @@ TEST_P(HostTextViewRebuildTest, OriginalIsGivenBackAtAttach) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostTextViewRebuildTest, ::testing::ValuesIn(kRebuildCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 struct HostFailureCase {
     const char* name;
@@ -246,7 +246,7 @@ TEST_P(HostTextViewHostFailureTest, EndsInEmptyText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostTextViewHostFailureTest, ::testing::ValuesIn(kHostFailureCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 class HostTextViewTest : public PluginFixture {};
 
@@ -362,6 +362,6 @@ TEST_P(HostStringToUTF16Test, CopyIsFollowedByFourZeroUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, HostStringToUTF16Test, ::testing::ValuesIn(kCopyCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 }  // namespace

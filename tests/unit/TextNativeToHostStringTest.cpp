@@ -149,8 +149,7 @@ TEST_P(ByteCountTest, OnlyOneTo2147483647BytesAreBuilt) {
     EXPECT_TRUE(host().strings().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, ByteCountTest, ::testing::ValuesIn(kCountCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, ByteCountTest, ::testing::ValuesIn(kCountCases), case_names::ByName());
 
 struct UTF32Case {
     const char* name;
@@ -183,8 +182,7 @@ TEST_P(UTF32ToUTF16Test, WritesUnitsAndOneZero) {
     EXPECT_EQ(output[c.units.size() + 1], 0x5A5A) << "nothing written after the terminator";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, UTF32ToUTF16Test, ::testing::ValuesIn(kUTF32Cases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, UTF32ToUTF16Test, ::testing::ValuesIn(kUTF32Cases), case_names::ByName());
 
 class NativeTextTest : public PluginFixture {};
 
@@ -253,6 +251,6 @@ TEST_P(NativeTextFailureTest, YieldsNullAndGivesBackTheTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NativeTextFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 }  // namespace

@@ -250,8 +250,7 @@ TEST_P(ViewBlocksTest, OwnsAtMostOneBlock) {
     host().release(string);
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ViewBlocksTest, ::testing::ValuesIn(kViewBlocksCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roads, ViewBlocksTest, ::testing::ValuesIn(kViewBlocksCases), case_names::ByName());
 
 // Without a block at some step the text is empty and nothing stays allocated.
 struct NoBlockCase {
@@ -286,8 +285,7 @@ TEST_P(NoBlockTest, TextIsEmptyAndNothingIsLeft) {
     host().release(string);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, NoBlockTest, ::testing::ValuesIn(kNoBlockCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, NoBlockTest, ::testing::ValuesIn(kNoBlockCases), case_names::ByName());
 
 // HostStringToUTF16 of "abc": the view widens it into one block, the copy is the second.
 struct CopyBlockCase {
@@ -319,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, CopyBlockTest,
                                            CopyBlockCase{"NoBlockToWiden", 1,
                                                          0},  // empty text, still a block
                                            CopyBlockCase{"NoBlockToCopy", 2, std::nullopt}),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 class PathBlockTest : public PluginFixture {};
 
@@ -372,6 +370,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, ZeroedBlockGuardTest,
                          ::testing::Values(BlockGuardCase{"Unwound", false, false},
                                            BlockGuardCase{"ReleasedEarly", false, true},
                                            BlockGuardCase{"Detached", true, false}),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         case_names::ByName());
 
 }  // namespace
