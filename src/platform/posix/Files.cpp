@@ -32,6 +32,8 @@ std::unordered_set<StandInHandle*>& Registry() {
     return registry;
 }
 
+// The test records of the calls, kept only while a test asks for them.
+std::atomic<bool> recordingCalls{false};
 std::atomic<long> findFileCalls{0};
 std::atomic<long> createFileCalls{0};
 std::mutex callsMutex;
@@ -124,8 +126,8 @@ void SetLastError(DWORD error) {
 }
 
 HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
-    ++findFileCalls;
-    {
+    findFileCalls.fetch_add(1, std::memory_order_relaxed);
+    if (recordingCalls.load(std::memory_order_relaxed)) {
         std::lock_guard<std::mutex> lock(callsMutex);
         NoteUnits(lastFindFilePath, path);
     }
@@ -189,8 +191,8 @@ BOOL FindClose(HANDLE search) {
 
 HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-    ++createFileCalls;
-    {
+    createFileCalls.fetch_add(1, std::memory_order_relaxed);
+    if (recordingCalls.load(std::memory_order_relaxed)) {
         std::lock_guard<std::mutex> lock(callsMutex);
         NoteUnits(lastCreateFileCall.path, path);
         lastCreateFileCall.nullPath = path == nullptr;
@@ -289,6 +291,12 @@ namespace posix_testing {
 long OpenHandles() {
     std::lock_guard<std::mutex> lock(registryMutex);
     return static_cast<long>(Registry().size());
+}
+void RecordFileServiceCalls(bool record) {
+    std::lock_guard<std::mutex> lock(callsMutex);
+    recordingCalls = record;
+    lastFindFilePath.clear();
+    lastCreateFileCall = CreateFileCall{};
 }
 long FindFirstFileCalls() {
     return findFileCalls.load();

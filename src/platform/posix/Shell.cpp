@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/Win32.h"
@@ -34,6 +35,7 @@ constexpr long kMaxCollisionNumber = 100000;
 std::mutex shellMutex;  // guards everything below
 long shellCalls = 0;
 std::vector<std::pair<long, int>> armedFailures;  // absolute call number, code
+std::atomic<bool> recordingOperations{false};
 std::vector<posix_testing::ShellOperation> operationLog;
 std::unordered_set<void*> liveMappings;
 int mappingPadding = 0;  // made-up mappings listed before the real one in the next object
@@ -176,13 +178,8 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
     const long call = ++shellCalls;
     if (!operation) return ERROR_INVALID_PARAMETER;
 
-    posix_testing::ShellOperation entry;
-    entry.function = operation->wFunc;
-    entry.flags = operation->fFlags;
-    entry.from = FirstEntry(operation->pFrom);
-    entry.to = FirstEntry(operation->pTo);
-
     int result = 0;
+    bool mapped = false;
     bool failedOnPurpose = false;
     for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
         if (armed->first == call) {
@@ -200,11 +197,19 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
         } else if (!operation->pFrom || !operation->pTo) {
             result = ERROR_INVALID_PARAMETER;
         } else {
-            result = Rename(*operation, entry.mapped);
+            result = Rename(*operation, mapped);
         }
     }
-    entry.result = result;
-    operationLog.push_back(entry);
+    if (recordingOperations.load(std::memory_order_relaxed)) {
+        posix_testing::ShellOperation entry;
+        entry.function = operation->wFunc;
+        entry.flags = operation->fFlags;
+        entry.from = FirstEntry(operation->pFrom);
+        entry.to = FirstEntry(operation->pTo);
+        entry.result = result;
+        entry.mapped = mapped;
+        operationLog.push_back(std::move(entry));
+    }
     return result;
 }
 
@@ -223,6 +228,11 @@ void FailNthShellOperation(long n, int code) {
         return;
     }
     armedFailures.emplace_back(shellCalls + n, code);
+}
+void RecordShellOperations(bool record) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    recordingOperations = record;
+    if (!record) std::vector<ShellOperation>().swap(operationLog);
 }
 long ShellOperationCalls() {
     std::lock_guard<std::mutex> lock(shellMutex);

@@ -22,9 +22,13 @@ std::size_t LastGlobalAllocBytes();
 using DebugOutputSink = void (*)(const char* line, void* context);
 void SetDebugOutputSink(DebugOutputSink sink, void* context);
 
-// File searches and handles. OpenHandles counts the search and file handles not yet closed. The Last...
-// calls tell what the service was given last, the path as the units before its terminator.
+// File searches and handles. OpenHandles counts the search and file handles not yet closed; the ...Calls
+// counts are kept always. The Last... calls tell what the service was given last, the path as the units
+// before its terminator, while a test records the calls: RecordFileServiceCalls(true) starts with nothing
+// recorded (LastFindFilePath empty, LastCreateFileCall as default), false stops and forgets. Off at start,
+// so that a program that never asks keeps no record.
 long OpenHandles();
+void RecordFileServiceCalls(bool record);
 long FindFirstFileCalls();
 std::u16string LastFindFilePath();
 struct CreateFileCall {
@@ -41,9 +45,12 @@ long CreateFileCalls();
 CreateFileCall LastCreateFileCall();
 
 // Shell operations. FailNthShellOperation(n, code) makes the n-th SHFileOperationW from now (1: the next one)
-// return the code and do nothing; each call arms one more, n = 0 disarms them all. Every operation is
-// logged, failed ones included; LiveNameMappings counts the name-mapping objects not yet given back.
+// return the code and do nothing; each call arms one more, n = 0 disarms them all. ShellOperationCalls
+// counts every operation. While a test records them (RecordShellOperations(true); off at start, false
+// stops and empties the log) every operation is logged, failed ones included; ClearShellOperations empties
+// the log. LiveNameMappings counts the name-mapping objects not yet given back.
 void FailNthShellOperation(long n, int code);
+void RecordShellOperations(bool record);
 long ShellOperationCalls();
 long LiveNameMappings();
 struct ShellOperation {

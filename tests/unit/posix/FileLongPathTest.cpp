@@ -28,8 +28,10 @@ class FileLongPathTest : public ::testing::Test {
         posix_testing::FailNthGlobalAlloc(0);
         blocksAtStart_ = posix_testing::LiveGlobalBlocks();
         handlesAtStart_ = posix_testing::OpenHandles();
+        posix_testing::RecordFileServiceCalls(true);
     }
     void TearDown() override {
+        posix_testing::RecordFileServiceCalls(false);
         posix_testing::FailNthGlobalAlloc(0);
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart_) << "prefixed copy not freed";
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";

@@ -27,11 +27,15 @@ FILETIME FileTimeOf(std::uint64_t ticks) {
     return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
-// Every test ends with as many handles open as it began with.
+// Every test records the calls and ends with as many handles open as it began with.
 class Win32FileServicesTest : public ::testing::Test {
   protected:
-    void SetUp() override { handlesAtStart_ = posix_testing::OpenHandles(); }
+    void SetUp() override {
+        handlesAtStart_ = posix_testing::OpenHandles();
+        posix_testing::RecordFileServiceCalls(true);
+    }
     void TearDown() override {
+        posix_testing::RecordFileServiceCalls(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
 
@@ -125,6 +129,27 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     }
     EXPECT_EQ(FindFirstFileW(nullptr, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+}
+
+TEST_F(Win32FileServicesTest, WithoutRecordingNoCallIsNotedButEveryOneIsCounted) {
+    const std::string file = folder.MakeFile("a.txt");
+    posix_testing::RecordFileServiceCalls(false);
+    const long searches = posix_testing::FindFirstFileCalls();
+    const long opens = posix_testing::CreateFileCalls();
+    WIN32_FIND_DATAW entry;
+    ASSERT_TRUE(Find(WideOf(file), entry));
+    HANDLE opened = OpenForWriting(file);
+    ASSERT_NE(opened, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(opened));
+    EXPECT_EQ(posix_testing::FindFirstFileCalls(), searches + 1);
+    EXPECT_EQ(posix_testing::CreateFileCalls(), opens + 1);
+    EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+    EXPECT_TRUE(posix_testing::LastCreateFileCall().nullPath);
+    EXPECT_EQ(posix_testing::LastCreateFileCall().path, u"");
+
+    posix_testing::RecordFileServiceCalls(true);
+    ASSERT_TRUE(Find(WideOf(file), entry));
+    EXPECT_EQ(posix_testing::LastFindFilePath(), WideOf(file));
 }
 
 // --- CreateFileW and the handles ---------------------------------------------------------------------------

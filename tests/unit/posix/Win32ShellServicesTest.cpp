@@ -31,8 +31,10 @@ class Win32ShellServicesTest : public ::testing::Test {
         posix_testing::FailNthShellOperation(0, 0);
         mappingsAtStart_ = posix_testing::LiveNameMappings();
         posix_testing::PadNextNameMapping(0);
+        posix_testing::RecordShellOperations(true);
     }
     void TearDown() override {
+        posix_testing::RecordShellOperations(false);
         posix_testing::FailNthShellOperation(0, 0);
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
     }
@@ -251,6 +253,24 @@ TEST_F(Win32ShellServicesTest, TheSeamFailsTheChosenOperationsAndLogsEveryOne) {
     posix_testing::FailNthShellOperation(1, 7);
     posix_testing::FailNthShellOperation(0, 0);
     EXPECT_EQ(Rename(folder.PathOf("c.txt"), folder.PathOf("d.txt"), kCollisionFlags), 0) << "disarmed";
+}
+
+TEST_F(Win32ShellServicesTest, WithoutRecordingNoOperationIsLoggedButEveryOneIsCounted) {
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    posix_testing::RecordShellOperations(false);
+    const long calls = posix_testing::ShellOperationCalls();
+    LPVOID mappings = nullptr;
+    EXPECT_EQ(Rename(folder.PathOf("a.txt"), folder.PathOf("b.txt"), kMappingFlags, &mappings), 0);
+    ASSERT_NE(mappings, nullptr);
+    SHFreeNameMappings(mappings);
+    EXPECT_EQ(posix_testing::ShellOperationCalls(), calls + 1);
+    EXPECT_TRUE(posix_testing::ShellOperations().empty());
+
+    posix_testing::RecordShellOperations(true);
+    EXPECT_EQ(Rename(folder.PathOf("b.txt"), folder.PathOf("a.txt"), kPlainFlags), 0);
+    ASSERT_EQ(posix_testing::ShellOperations().size(), 1u);
+    EXPECT_EQ(posix_testing::ShellOperations()[0].from, WideOf(folder.PathOf("b.txt")));
 }
 
 }  // namespace
