@@ -135,8 +135,9 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
     // The entry's own name: the units after the last separator.
     const WCHAR* name = path;
-    for (const WCHAR* p = path; *p; ++p) {
-        if (*p == u'\\' || *p == u'/') name = p + 1;
+    const WCHAR* end = path;
+    for (; *end; ++end) {
+        if (*end == u'\\' || *end == u'/') name = end + 1;
     }
     // An empty path, or one that ends in a separator, names no entry (on Windows it asks for an empty name).
     if (*name == 0) return Fail(ERROR_FILE_NOT_FOUND);
@@ -144,8 +145,8 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         if (*p == u'*' || *p == u'?') return Fail(ERROR_INVALID_NAME);  // exact names only
     }
 
-    std::string systemPath;
-    if (!SystemPathFromWide(path, systemPath)) return INVALID_HANDLE_VALUE;
+    SystemPath systemPath;
+    if (const DWORD error = systemPath.Spell(path, static_cast<std::size_t>(end - path))) return Fail(error);
     struct statx entry;
     if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &entry) != 0) {
         return Fail(WindowsErrorFromErrno(errno));
@@ -206,8 +207,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     if (!path) return Fail(ERROR_PATH_NOT_FOUND);
     if (creationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
 
-    std::string systemPath;
-    if (!SystemPathFromWide(path, systemPath)) return INVALID_HANDLE_VALUE;
+    SystemPath systemPath;
+    if (const DWORD error = systemPath.Spell(path)) return Fail(error);
     if (systemPath.empty()) return Fail(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;

@@ -1,6 +1,7 @@
 // Shell file operations: FO_RENAME of the first entry of each list, on the system's rename that never
 // replaces (so that a taken name is found without a race), with the shell's rename on collision and its
-// name-mapping object.
+// name-mapping object. Paths are spelled in place and the log for tests is kept only while a test asks for
+// it, so that an operation allocates nothing but the name-mapping object it hands out.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,11 +38,23 @@ long shellCalls = 0;
 std::vector<std::pair<long, int>> armedFailures;  // absolute call number, code
 std::atomic<bool> recordingOperations{false};
 std::vector<posix_testing::ShellOperation> operationLog;
-std::unordered_set<void*> liveMappings;
+// The objects handed out and not yet given back; the list keeps its storage, so that it grows only when
+// more objects are out at once than ever before.
+std::vector<void*> liveMappings;
 int mappingPadding = 0;  // made-up mappings listed before the real one in the next object
 
-std::u16string FirstEntry(PCZZWSTR list) {
-    return list ? std::u16string(list) : std::u16string();
+// Units of a text, not terminated.
+struct Units {
+    const WCHAR* data = nullptr;
+    std::size_t size = 0;
+};
+
+Units FirstEntry(PCZZWSTR list) {
+    Units entry{list, 0};
+    if (list) {
+        while (list[entry.size]) ++entry.size;
+    }
+    return entry;
 }
 
 bool IsSeparator(char16_t unit) {
@@ -49,121 +62,206 @@ bool IsSeparator(char16_t unit) {
 }
 
 // A path without separators at its end (a root stays as it is).
-std::u16string WithoutTrailingSeparators(std::u16string path) {
-    while (path.size() > 1 && IsSeparator(path.back())) path.pop_back();
+Units WithoutTrailingSeparators(Units path) {
+    while (path.size > 1 && IsSeparator(path.data[path.size - 1])) --path.size;
     return path;
 }
 
 // 0 on success, otherwise the errno of the failure; EEXIST when the target is taken.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+int RenameNoReplace(const char* from, const char* to) {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     const int error = errno;
     if (error != EINVAL && error != ENOSYS) return error;
     // A file system without RENAME_NOREPLACE: look, then rename.
     struct stat entry;
-    if (lstat(to.c_str(), &entry) == 0) return EEXIST;
+    if (lstat(to, &entry) == 0) return EEXIST;
     if (errno != ENOENT) return errno;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return std::rename(from, to) == 0 ? 0 : errno;
 }
 
-std::u16string CollisionName(const std::u16string& directoryPart, const std::u16string& stem,
-                             const std::u16string& extension, long number) {
-    std::u16string name = directoryPart + stem + u" (";
-    for (char digit : std::to_string(number)) name += static_cast<char16_t>(digit);
-    return name + u")" + extension;
-}
+// A text of a few pieces, written one after the other.
+class PieceText {
+  public:
+    PieceText& Add(const WCHAR* units, std::size_t count) {
+        pieces_[pieces_used_++] = Units{units, count};
+        length_ += count;
+        return *this;
+    }
+    std::size_t length() const { return length_; }
+    // Writes the pieces and a terminating zero; returns the unit after it.
+    WCHAR* WriteTo(WCHAR* out) const {
+        for (std::size_t at = 0; at < pieces_used_; ++at) {
+            std::memcpy(out, pieces_[at].data, pieces_[at].size * sizeof(WCHAR));
+            out += pieces_[at].size;
+        }
+        *out = 0;
+        return out + 1;
+    }
 
-struct MappingTexts {
-    std::u16string oldPath;
-    std::u16string newPath;
+  private:
+    Units pieces_[5];
+    std::size_t pieces_used_ = 0;
+    std::size_t length_ = 0;
 };
 
-// One block: the object, its records, then their texts.
-void* NewNameMapping(const std::vector<MappingTexts>& list) {
-    const std::size_t head = sizeof(NameMappingObject) + list.size() * sizeof(SHNAMEMAPPINGW);
+struct MappingTexts {
+    PieceText oldPath;
+    PieceText newPath;
+};
+
+// One block: the object, its records, then their texts. Called with shellMutex held.
+void* NewNameMapping(const MappingTexts* list, std::size_t count) {
+    const std::size_t head = sizeof(NameMappingObject) + count * sizeof(SHNAMEMAPPINGW);
     std::size_t bytes = head;
-    for (const MappingTexts& texts : list)
-        bytes += (texts.oldPath.size() + texts.newPath.size() + 2) * sizeof(WCHAR);
+    for (std::size_t at = 0; at < count; ++at)
+        bytes += (list[at].oldPath.length() + list[at].newPath.length() + 2) * sizeof(WCHAR);
     auto* block = static_cast<unsigned char*>(std::calloc(1, bytes));
     if (!block) return nullptr;
+    try {
+        liveMappings.push_back(block);
+    } catch (const std::bad_alloc&) {
+        std::free(block);
+        return nullptr;
+    }
     auto* object = reinterpret_cast<NameMappingObject*>(block);
     auto* mappings = reinterpret_cast<SHNAMEMAPPINGW*>(block + sizeof(NameMappingObject));
     auto* text = reinterpret_cast<WCHAR*>(block + head);
-    auto place = [&text](const std::u16string& units) {
-        WCHAR* start = text;
-        std::memcpy(start, units.data(), units.size() * sizeof(WCHAR));
-        text += units.size() + 1;
-        return start;
-    };
-    for (std::size_t at = 0; at < list.size(); ++at) {
-        mappings[at].pszOldPath = place(list[at].oldPath);
-        mappings[at].pszNewPath = place(list[at].newPath);
-        mappings[at].cchOldPath = static_cast<int>(list[at].oldPath.size());
-        mappings[at].cchNewPath = static_cast<int>(list[at].newPath.size());
+    for (std::size_t at = 0; at < count; ++at) {
+        mappings[at].pszOldPath = text;
+        text = list[at].oldPath.WriteTo(text);
+        mappings[at].pszNewPath = text;
+        text = list[at].newPath.WriteTo(text);
+        mappings[at].cchOldPath = static_cast<int>(list[at].oldPath.length());
+        mappings[at].cchNewPath = static_cast<int>(list[at].newPath.length());
     }
-    object->uNumberOfMappings = list.size();
+    object->uNumberOfMappings = count;
     object->mappings = mappings;
-    liveMappings.insert(block);
     return block;
 }
 
+std::u16string Wide(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
 // The object for one item renamed on collision, after the made-up mappings a test asked for.
-void* NameMappingFor(const std::u16string& oldPath, const std::u16string& newPath) {
-    std::vector<MappingTexts> list;
-    for (int extra = 1; extra <= mappingPadding; ++extra) {
-        std::u16string number;
-        for (char digit : std::to_string(extra)) number += static_cast<char16_t>(digit);
-        list.push_back({u"padding old " + number, u"padding new " + number});
-    }
+void* NameMappingFor(const PieceText& oldPath, const PieceText& newPath) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    const int padding = mappingPadding;
     mappingPadding = 0;
-    list.push_back({oldPath, newPath});
-    return NewNameMapping(list);
+    if (padding == 0) {
+        const MappingTexts only{oldPath, newPath};
+        return NewNameMapping(&only, 1);
+    }
+    std::vector<std::u16string> texts;
+    texts.reserve(2 * static_cast<std::size_t>(padding));  // no move: the pieces point into them
+    std::vector<MappingTexts> list;
+    for (int extra = 1; extra <= padding; ++extra) {
+        const std::u16string& oldText = texts.emplace_back(Wide("padding old " + std::to_string(extra)));
+        const std::u16string& newText = texts.emplace_back(Wide("padding new " + std::to_string(extra)));
+        MappingTexts made;
+        made.oldPath.Add(oldText.data(), oldText.size());
+        made.newPath.Add(newText.data(), newText.size());
+        list.push_back(made);
+    }
+    list.push_back(MappingTexts{oldPath, newPath});
+    return NewNameMapping(list.data(), list.size());
+}
+
+// Writes " (k)" at `out`; returns its length.
+std::size_t PutNumber(long number, char* out) {
+    char reversed[20];
+    std::size_t digits = 0;
+    do {
+        reversed[digits++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    std::size_t length = 0;
+    out[length++] = ' ';
+    out[length++] = '(';
+    while (digits > 0) out[length++] = reversed[--digits];
+    out[length++] = ')';
+    return length;
+}
+
+// The error for a source looked at where no rename asks about it: 0 when it is there.
+int LookAtSource(const SystemPath& from, DWORD fromSpelling, struct stat& entry) {
+    if (fromSpelling != 0) return static_cast<int>(fromSpelling);
+    return lstat(from.c_str(), &entry) == 0 ? 0 : static_cast<int>(WindowsErrorFromErrno(errno));
 }
 
 int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
-    const std::u16string source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
-    const std::u16string target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
-    std::string from;
-    std::string to;
-    if (!SystemPathFromWide(source.c_str(), from) || !SystemPathFromWide(target.c_str(), to)) {
-        return ERROR_INVALID_NAME;
-    }
-    if (from.empty()) return ERROR_FILE_NOT_FOUND;
+    const Units source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
+    const Units target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
+    SystemPath from;
+    SystemPath to;
+    const DWORD fromSpelling = from.Spell(source.data, source.size);
+    const DWORD toSpelling = to.Spell(target.data, target.size);
+    if (fromSpelling == ERROR_INVALID_NAME || toSpelling == ERROR_INVALID_NAME) return ERROR_INVALID_NAME;
+    if (fromSpelling == 0 && from.empty()) return ERROR_FILE_NOT_FOUND;
     // The rename itself finds a missing source; the source is looked at beforehand only where no rename
-    // asks about it: for an empty target, and for a taken one (which also needs to know a folder).
+    // asks about it: for an empty target, and for a taken one (which also needs to know a folder). A path
+    // longer than the system takes is refused as the system refuses it.
     struct stat sourceEntry;
-    const auto lookAtSource = [&]() {
-        return lstat(from.c_str(), &sourceEntry) == 0 ? 0 : static_cast<int>(WindowsErrorFromErrno(errno));
-    };
-    if (to.empty()) {
-        const int missing = lookAtSource();
+    if (toSpelling == 0 && to.empty()) {
+        const int missing = LookAtSource(from, fromSpelling, sourceEntry);
         return missing != 0 ? missing : ERROR_INVALID_NAME;
     }
+    if (fromSpelling != 0 || toSpelling != 0) return ERROR_FILENAME_EXCED_RANGE;
 
-    int error = RenameNoReplace(from, to);
+    int error = RenameNoReplace(from.c_str(), to.c_str());
     if (error == 0) return 0;
     if (error != EEXIST) return static_cast<int>(WindowsErrorFromErrno(error));
-    if (const int missing = lookAtSource(); missing != 0) return missing;
-    if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) return ERROR_ALREADY_EXISTS;
+    if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) {
+        const int missing = LookAtSource(from, 0, sourceEntry);
+        return missing != 0 ? missing : ERROR_ALREADY_EXISTS;
+    }
 
-    // The first free "stem (k).ext" beside the target; a folder's name has no extension.
-    std::size_t split = target.size();
-    while (split > 0 && !IsSeparator(target[split - 1])) --split;
-    const std::u16string directoryPart = target.substr(0, split);
-    const std::u16string name = target.substr(split);
-    std::size_t dot = S_ISDIR(sourceEntry.st_mode) ? std::u16string::npos : name.rfind(u'.');
-    if (dot == 0) dot = std::u16string::npos;  // ".profile" is all stem
-    const std::u16string stem = name.substr(0, dot);
-    const std::u16string extension = dot == std::u16string::npos ? std::u16string() : name.substr(dot);
+    // The first free "stem (k).ext" beside the target; a folder's name has no extension. The name is split
+    // alike in the target's units (for the mapping) and in its spelling (for the system): separators and
+    // the dot are the same single units and bytes in both.
+    std::size_t nameAt = target.size;
+    while (nameAt > 0 && !IsSeparator(target.data[nameAt - 1])) --nameAt;
+    std::size_t dot = target.size;
+    for (std::size_t at = target.size; at > nameAt + 1; --at) {
+        if (target.data[at - 1] == u'.') {
+            dot = at - 1;
+            break;
+        }
+    }
+    const std::string_view spelled(to.c_str(), to.size());
+    std::size_t spelledDot = spelled.size();
+    if (dot != target.size) {
+        // Only a name with an extension asks whether the source is a folder; the look also finds a source
+        // gone since the rename.
+        if (const int missing = LookAtSource(from, 0, sourceEntry); missing != 0) return missing;
+        if (S_ISDIR(sourceEntry.st_mode)) {
+            dot = target.size;
+        } else {
+            spelledDot = spelled.rfind('.');
+        }
+    }
+    const Units extension{target.data + dot, target.size - dot};
+    SystemPath candidate;
     for (long number = 2; number <= kMaxCollisionNumber; ++number) {
-        const std::u16string candidate = CollisionName(directoryPart, stem, extension, number);
-        std::string candidatePath;
-        if (!SystemPathFromWide(candidate.c_str(), candidatePath)) return ERROR_INVALID_NAME;
-        error = RenameNoReplace(from, candidatePath);
+        char digits[24];
+        const std::size_t digitCount = PutNumber(number, digits);
+        const std::string_view numbered(digits, digitCount);
+        if (const DWORD tooLong =
+                candidate.Join({spelled.substr(0, spelledDot), numbered, spelled.substr(spelledDot)})) {
+            return static_cast<int>(tooLong);
+        }
+        error = RenameNoReplace(from.c_str(), candidate.c_str());
         if (error == EEXIST) continue;
         if (error != 0) return static_cast<int>(WindowsErrorFromErrno(error));
         if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
-            operation.hNameMappings = NameMappingFor(FirstEntry(operation.pFrom), candidate);
+            WCHAR numberUnits[24];
+            for (std::size_t at = 0; at < digitCount; ++at) numberUnits[at] = static_cast<WCHAR>(digits[at]);
+            const Units oldPath = FirstEntry(operation.pFrom);
+            PieceText oldText;
+            oldText.Add(oldPath.data, oldPath.size);
+            PieceText newText;
+            newText.Add(target.data, dot).Add(numberUnits, digitCount).Add(extension.data, extension.size);
+            operation.hNameMappings = NameMappingFor(oldText, newText);
             mapped = operation.hNameMappings != nullptr;
         }
         return 0;
@@ -171,24 +269,30 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
     return ERROR_ALREADY_EXISTS;
 }
 
+std::u16string Copy(Units units) {
+    return std::u16string(units.data ? units.data : u"", units.size);
+}
+
 }  // namespace
 
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    const long call = ++shellCalls;
-    if (!operation) return ERROR_INVALID_PARAMETER;
-
     int result = 0;
-    bool mapped = false;
     bool failedOnPurpose = false;
-    for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
-        if (armed->first == call) {
-            result = armed->second;
-            armedFailures.erase(armed);
-            failedOnPurpose = true;
-            break;
+    {
+        std::lock_guard<std::mutex> lock(shellMutex);
+        const long call = ++shellCalls;
+        if (!operation) return ERROR_INVALID_PARAMETER;
+        for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
+            if (armed->first == call) {
+                result = armed->second;
+                armedFailures.erase(armed);
+                failedOnPurpose = true;
+                break;
+            }
         }
     }
+
+    bool mapped = false;
     if (!failedOnPurpose) {
         operation->fAnyOperationsAborted = FALSE;
         operation->hNameMappings = nullptr;
@@ -200,15 +304,17 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
             result = Rename(*operation, mapped);
         }
     }
+
     if (recordingOperations.load(std::memory_order_relaxed)) {
         posix_testing::ShellOperation entry;
         entry.function = operation->wFunc;
         entry.flags = operation->fFlags;
-        entry.from = FirstEntry(operation->pFrom);
-        entry.to = FirstEntry(operation->pTo);
+        entry.from = Copy(FirstEntry(operation->pFrom));
+        entry.to = Copy(FirstEntry(operation->pTo));
         entry.result = result;
         entry.mapped = mapped;
-        operationLog.push_back(std::move(entry));
+        std::lock_guard<std::mutex> lock(shellMutex);
+        if (recordingOperations) operationLog.push_back(std::move(entry));
     }
     return result;
 }
@@ -217,7 +323,14 @@ void SHFreeNameMappings(HANDLE nameMappings) {
     if (!nameMappings) return;
     std::lock_guard<std::mutex> lock(shellMutex);
     // An object the shell never handed out, or one already given back, is left alone.
-    if (liveMappings.erase(nameMappings) == 1) std::free(nameMappings);
+    for (void*& live : liveMappings) {
+        if (live == nameMappings) {
+            live = liveMappings.back();
+            liveMappings.pop_back();
+            std::free(nameMappings);
+            return;
+        }
+    }
 }
 
 namespace posix_testing {

@@ -1,7 +1,10 @@
 #include "platform/posix/SystemPath.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -31,34 +34,73 @@ char* PutUTF8(char* out, std::uint32_t cp) {
 
 }  // namespace
 
-bool SystemPathFromWide(const WCHAR* path, std::string& systemPath) {
-    systemPath.clear();
-    if (!path) return true;
-    const WCHAR* p = path;
-    if (p[0] == u'\\' && p[1] == u'\\' && p[2] == u'?' && p[3] == u'\\') p += 4;
-    // Written in place: at most three bytes per unit (a surrogate pair's four bytes come from two units).
-    std::size_t units = 0;
-    while (p[units]) ++units;
-    systemPath.resize(3 * units);
-    char* const begin = &systemPath[0];
-    char* out = begin;
-    for (; *p; ++p) {
-        std::uint32_t cp = *p;
-        if (cp >= 0xD800 && cp <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(p[1]) - 0xDC00);
-            ++p;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            // A lone surrogate names no file the system can spell; a replacement could name another one.
-            systemPath.resize(static_cast<std::size_t>(out - begin));
-            SetLastError(ERROR_INVALID_NAME);
-            return false;
-        } else if (cp == u'\\') {
-            cp = u'/';
-        }
-        out = PutUTF8(out, cp);
+DWORD SystemPath::Spell(const WCHAR* path) {
+    std::size_t count = 0;
+    if (path) {
+        while (path[count]) ++count;
     }
-    systemPath.resize(static_cast<std::size_t>(out - begin));
-    return true;
+    return Spell(path, count);
+}
+
+DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
+    length_ = 0;
+    text_[0] = 0;
+    if (!units) return 0;
+    const WCHAR* p = units;
+    const WCHAR* const end = units + count;
+    if (count >= 4 && p[0] == u'\\' && p[1] == u'\\' && p[2] == u'?' && p[3] == u'\\') p += 4;
+    char* out = text_;
+    // Room for the terminator is kept. Past the room the text is still read, for a lone surrogate.
+    char* const limit = text_ + sizeof text_ - 1;
+    bool tooLong = false;
+    while (p < end) {
+        // A run of ASCII, the common case: a byte a unit, as far as there is room.
+        const std::size_t room = tooLong ? 0 : static_cast<std::size_t>(limit - out);
+        const std::size_t run = std::min(static_cast<std::size_t>(end - p), room);
+        std::size_t ascii = 0;
+        while (ascii < run && p[ascii] < 0x80) {
+            const WCHAR unit = p[ascii];
+            out[ascii] = static_cast<char>(unit == u'\\' ? u'/' : unit);
+            ++ascii;
+        }
+        p += ascii;
+        out += ascii;
+        if (p == end) break;
+        std::uint32_t cp = *p++;
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF) {
+                text_[0] = 0;
+                return ERROR_INVALID_NAME;
+            }
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(*p) - 0xDC00);
+            ++p;
+        }
+        if (tooLong) continue;
+        const std::ptrdiff_t bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+        if (limit - out < bytes) {
+            tooLong = true;
+            continue;
+        }
+        out = PutUTF8(out, cp == u'\\' ? u'/' : cp);
+    }
+    *out = 0;
+    length_ = static_cast<std::size_t>(out - text_);
+    return tooLong ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
+DWORD SystemPath::Join(std::initializer_list<std::string_view> parts) {
+    length_ = 0;
+    for (std::string_view part : parts) {
+        if (part.size() > sizeof text_ - 1 - length_) {
+            text_[0] = 0;
+            length_ = 0;
+            return ERROR_FILENAME_EXCED_RANGE;
+        }
+        std::memcpy(text_ + length_, part.data(), part.size());
+        length_ += part.size();
+    }
+    text_[length_] = 0;
+    return 0;
 }
 
 DWORD WindowsErrorFromErrno(int error) {

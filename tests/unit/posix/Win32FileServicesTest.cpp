@@ -2,6 +2,7 @@
 // from the system, the path conventions, the open rules, and SetFileTime changing exactly the times asked
 // for.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,48 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     }
     EXPECT_EQ(FindFirstFileW(nullptr, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+}
+
+// A path under the base that names nothing, spelled for the system in exactly `bytes` bytes and ending in
+// `tail`; its folders have names the system takes.
+std::string MissingPathOfBytes(const std::string& base, std::size_t bytes, const std::string& tail) {
+    std::string path = base + "/";
+    while (path.size() + tail.size() < bytes) path += path.size() % 100 == 0 ? '/' : 'a';
+    return path + tail;
+}
+
+TEST_F(Win32FileServicesTest, APathIsAsLongAsTheSystemTakesOne) {
+    const std::string kEAcute = "\xC3\xA9";  // two bytes for the system, one unit
+    const struct {
+        const char* what;
+        std::size_t bytes;
+        std::string tail;
+        bool prefixed;
+        DWORD error;
+    } cases[] = {
+        {"longest", PATH_MAX - 1, "x", false, ERROR_FILE_NOT_FOUND},
+        {"one byte more", PATH_MAX, "x", false, ERROR_FILENAME_EXCED_RANGE},
+        {"longest, ending in two bytes", PATH_MAX - 1, kEAcute, false, ERROR_FILE_NOT_FOUND},
+        {"two bytes across the end", PATH_MAX, kEAcute, false, ERROR_FILENAME_EXCED_RANGE},
+        {"longest, the prefix not counted", PATH_MAX - 1, "x", true, ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = MissingPathOfBytes(folder.path(), c.bytes, c.tail);
+        ASSERT_EQ(path.size(), c.bytes);
+        const std::u16string wide = (c.prefixed ? u"\\\\?\\" : u"") + WideOf(path);
+        WIN32_FIND_DATAW entry;
+        EXPECT_EQ(FindFirstFileW(wide.c_str(), &entry), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0x80, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    // A lone surrogate is told before the length.
+    const std::u16string both = WideOf(MissingPathOfBytes(folder.path(), PATH_MAX + 10, "x")) + u"\xD800";
+    WIN32_FIND_DATAW entry;
+    EXPECT_EQ(FindFirstFileW(both.c_str(), &entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
 }
 
 TEST_F(Win32FileServicesTest, WithoutRecordingNoCallIsNotedButEveryOneIsCounted) {

@@ -2,9 +2,12 @@
 // collision with the first free "stem (k).ext" name, the name-mapping object in the layout the plugin reads,
 // and the seam that fails a chosen operation.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -90,6 +93,8 @@ TEST_F(Win32ShellServicesTest, Failures) {
         {"taken name without rename on collision", folder.PathOf("a.txt"), folder.PathOf("b.txt"),
          kPlainFlags, 183},
         {"target folder missing", folder.PathOf("a.txt"), folder.PathOf("none/c.txt"), kMappingFlags, 2},
+        {"target longer than the system takes", folder.PathOf("a.txt"),
+         folder.PathOf(std::string(PATH_MAX, 'c')), kMappingFlags, 206},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,6 +206,24 @@ TEST_F(Win32ShellServicesTest, SeveralMappingsFollowEachOtherAsFourWordRecords) 
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(static_cast<std::uint32_t>(static_cast<const std::uintptr_t*>(handle)[0]), 1u);
     SHFreeNameMappings(handle);
+}
+
+TEST_F(Win32ShellServicesTest, ACollisionNameLongerThanTheSystemTakesIsRefused) {
+    folder.MakeFile("a.txt", "first");
+    // A taken name of the longest path the system takes, deep in folders of names it takes.
+    std::string taken = folder.path();
+    while (taken.size() + 1 + 200 < PATH_MAX - 1) {
+        taken += "/" + std::string(200, 'd');
+        ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
+    }
+    taken += "/" + std::string(PATH_MAX - 2 - taken.size(), 'b');
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(PATH_MAX - 1));
+    { std::ofstream(taken) << "second"; }
+    struct stat entry;
+    ASSERT_EQ(stat(taken.c_str(), &entry), 0);
+
+    EXPECT_EQ(Rename(folder.PathOf("a.txt"), taken, kMappingFlags), 206);
+    EXPECT_EQ(stat(folder.PathOf("a.txt").c_str(), &entry), 0) << "the item stays";
 }
 
 TEST_F(Win32ShellServicesTest, WithoutTheMappingFlagTheCollisionNameIsNotReported) {
