@@ -1,16 +1,18 @@
-// File search, file handles and file times on the system's files. A handle is a small record of the
-// stand-in's own, registered while it is open, so that a handle closed twice or closed with the wrong service
-// fails as it does on Windows instead of touching memory or a descriptor that is gone.
+// File search, file handles and file times on the system's files. A handle names a slot of the stand-in's
+// own and the slot's generation, so that a handle closed twice, closed with the wrong service or used after
+// its close fails as it does on Windows instead of touching a descriptor that is gone; opening and closing
+// one takes neither an allocation nor a lock.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
-#include <unordered_set>
 
 #include "platform/Win32.h"
 #include "platform/posix/SystemPath.h"
@@ -18,18 +20,135 @@
 
 namespace {
 
-enum class HandleKind { Search, File };
+static_assert(sizeof(HANDLE) == 8, "a handle value carries a 32-bit generation beside its slot");
 
-struct StandInHandle {
-    HandleKind kind;
-    int fd;            // File only
-    bool writeAccess;  // File only
+constexpr DWORD kTooManyOpenFiles = 4;  // ERROR_TOO_MANY_OPEN_FILES
+
+// A slot's state: the generation of its latest handle in the upper half, the flags below.
+constexpr std::uint64_t kOpen = 1;
+constexpr std::uint64_t kWriteAccess = 2;
+
+std::uint64_t GenerationOf(std::uint64_t state) {
+    return state >> 32;
+}
+
+// Slots by index: the first chunk in place, the others made when an index first reaches them and kept for
+// the life of the program (a later handle may use them again).
+class SlotTable {
+  public:
+    static constexpr std::size_t kSlotsPerChunk = 1024;
+    static constexpr std::size_t kChunks = 1024;
+    static constexpr std::size_t kSlots = kSlotsPerChunk * kChunks;
+
+    constexpr SlotTable() : first_{}, chunks_{} {}
+
+    // The slot at the index; null past the table, or when its chunk is not made (and `make` is false or
+    // the memory for it is lacking).
+    std::atomic<std::uint64_t>* At(std::size_t index, bool make) {
+        if (index < kSlotsPerChunk) return &first_[index];
+        if (index >= kSlots) return nullptr;
+        std::atomic<std::atomic<std::uint64_t>*>& place = chunks_[index / kSlotsPerChunk];
+        std::atomic<std::uint64_t>* chunk = place.load(std::memory_order_acquire);
+        if (!chunk && make) {
+            auto* fresh = new (std::nothrow) std::atomic<std::uint64_t>[kSlotsPerChunk]();
+            if (!fresh) return nullptr;
+            if (place.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel)) {
+                chunk = fresh;
+            } else {
+                delete[] fresh;  // another thread made it first
+            }
+        }
+        return chunk ? &chunk[index % kSlotsPerChunk] : nullptr;
+    }
+
+  private:
+    std::atomic<std::uint64_t> first_[kSlotsPerChunk];
+    std::atomic<std::atomic<std::uint64_t>*> chunks_[kChunks];
 };
 
-std::mutex registryMutex;
-std::unordered_set<StandInHandle*>& Registry() {
-    static std::unordered_set<StandInHandle*> registry;
-    return registry;
+// A file handle's slot is its descriptor's, which the system gives to no one else while it is open; a
+// search holds no descriptor and takes the first free slot of its own table.
+SlotTable fileSlots;
+SlotTable searchSlots;
+std::atomic<long> openHandles{0};
+
+// Handle values: the kind in the low two bits (1 or 2, so that no handle is null or INVALID_HANDLE_VALUE),
+// the slot's index above them, its generation in the upper half.
+enum class HandleKind : std::uintptr_t { Search = 1, File = 2 };
+
+HANDLE HandleOf(HandleKind kind, std::size_t index, std::uint64_t generation) {
+    return reinterpret_cast<HANDLE>((generation << 32) | (static_cast<std::uintptr_t>(index) << 2) |
+                                    static_cast<std::uintptr_t>(kind));
+}
+
+// What a handle value names: the slot and the state it has while the handle is open (the access flag left
+// out), or no slot when the value is of another kind or names no slot that was ever made.
+struct NamedSlot {
+    std::atomic<std::uint64_t>* slot = nullptr;
+    std::size_t index = 0;
+    std::uint64_t openState = 0;
+};
+
+NamedSlot Named(HANDLE handle, HandleKind kind) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    NamedSlot named;
+    if ((value & 3) != static_cast<std::uintptr_t>(kind)) return named;
+    named.index = (value & 0xFFFFFFFFu) >> 2;
+    named.openState = (value & ~std::uintptr_t{0xFFFFFFFFu}) | kOpen;
+    named.slot = (kind == HandleKind::File ? fileSlots : searchSlots).At(named.index, false);
+    return named;
+}
+
+// A file handle on the open descriptor, which it owns from now on; INVALID_HANDLE_VALUE (the descriptor
+// closed) when the descriptor is past the table or its slot cannot be had.
+HANDLE NewFileHandle(int fd, bool writeAccess) {
+    std::atomic<std::uint64_t>* slot = fileSlots.At(static_cast<std::size_t>(fd), true);
+    if (!slot) {
+        close(fd);
+        SetLastError(kTooManyOpenFiles);
+        return INVALID_HANDLE_VALUE;
+    }
+    // The slot is free: its descriptor was closed, through CloseHandle or behind the stand-in's back.
+    const std::uint64_t generation = (GenerationOf(slot->load(std::memory_order_relaxed)) + 1) & 0xFFFFFFFFu;
+    slot->store((generation << 32) | kOpen | (writeAccess ? kWriteAccess : 0), std::memory_order_release);
+    openHandles.fetch_add(1, std::memory_order_relaxed);
+    return HandleOf(HandleKind::File, static_cast<std::size_t>(fd), generation);
+}
+
+// A search handle in the first free slot; INVALID_HANDLE_VALUE when no slot can be had.
+HANDLE NewSearchHandle() {
+    for (std::size_t index = 0; index < SlotTable::kSlots; ++index) {
+        std::atomic<std::uint64_t>* slot = searchSlots.At(index, true);
+        if (!slot) break;
+        std::uint64_t state = slot->load(std::memory_order_relaxed);
+        if (state & kOpen) continue;
+        const std::uint64_t generation = (GenerationOf(state) + 1) & 0xFFFFFFFFu;
+        if (slot->compare_exchange_strong(state, (generation << 32) | kOpen, std::memory_order_acq_rel)) {
+            openHandles.fetch_add(1, std::memory_order_relaxed);
+            return HandleOf(HandleKind::Search, index, generation);
+        }
+    }
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+}
+
+// Closes the handle's slot when the handle is open and of the kind: the slot keeps its generation, so that
+// the same value closes nothing a second time. False otherwise, with ERROR_INVALID_HANDLE.
+bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
+    const NamedSlot named = Named(handle, kind);
+    if (named.slot) {
+        std::uint64_t state = named.slot->load(std::memory_order_acquire);
+        while ((state & ~kWriteAccess) == named.openState) {
+            if (named.slot->compare_exchange_weak(state, named.openState & ~kOpen,
+                                                  std::memory_order_acq_rel)) {
+                openHandles.fetch_sub(1, std::memory_order_relaxed);
+                index = named.index;
+                return true;
+            }
+        }
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
 }
 
 // The test records of the calls, kept only while a test asks for them.
@@ -41,31 +160,6 @@ std::u16string lastFindFilePath;
 posix_testing::CreateFileCall lastCreateFileCall;
 
 thread_local DWORD lastError = ERROR_SUCCESS;
-
-HANDLE Register(StandInHandle* handle) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    Registry().insert(handle);
-    return handle;
-}
-
-// Takes the handle out of the registry when it is open and of the kind; null otherwise.
-StandInHandle* Unregister(HANDLE handle, HandleKind kind) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    auto* record = static_cast<StandInHandle*>(handle);
-    auto found = Registry().find(record);
-    if (found == Registry().end() || record->kind != kind) return nullptr;
-    Registry().erase(found);
-    return record;
-}
-
-// The open file handle's record, or null. The record stays valid while its caller uses it: closing a handle
-// that another thread is still using is the caller's fault, as on Windows.
-StandInHandle* OpenFile(HANDLE handle) {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    auto* record = static_cast<StandInHandle*>(handle);
-    auto found = Registry().find(record);
-    return found != Registry().end() && record->kind == HandleKind::File ? record : nullptr;
-}
 
 HANDLE Fail(DWORD error) {
     SetLastError(error);
@@ -176,18 +270,14 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         ++length;
     }
 
-    SetLastError(ERROR_SUCCESS);
-    return Register(new StandInHandle{HandleKind::Search, -1, false});
+    HANDLE search = NewSearchHandle();
+    if (search != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);
+    return search;
 }
 
 BOOL FindClose(HANDLE search) {
-    StandInHandle* record = Unregister(search, HandleKind::Search);
-    if (!record) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    delete record;
-    return TRUE;
+    std::size_t index = 0;
+    return Release(search, HandleKind::Search, index) ? TRUE : FALSE;
 }
 
 HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
@@ -242,29 +332,29 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
         if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
     }
 
-    SetLastError(ERROR_SUCCESS);
-    return Register(new StandInHandle{HandleKind::File, fd, wantsWrite});
+    HANDLE file = NewFileHandle(fd, wantsWrite);
+    if (file != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);
+    return file;
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    StandInHandle* record = Unregister(handle, HandleKind::File);
-    if (!record) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    close(record->fd);
-    delete record;
+    std::size_t fd = 0;
+    if (!Release(handle, HandleKind::File, fd)) return FALSE;
+    close(static_cast<int>(fd));
     return TRUE;
 }
 
 BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
                  const FILETIME* lastWriteTime) {
-    StandInHandle* record = OpenFile(file);
-    if (!record) {
+    // The state is read once: closing a handle that another thread is still using is the caller's fault, as
+    // on Windows.
+    const NamedSlot named = Named(file, HandleKind::File);
+    const std::uint64_t state = named.slot ? named.slot->load(std::memory_order_acquire) : 0;
+    if (!named.slot || (state & ~kWriteAccess) != named.openState) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
-    if (!record->writeAccess) {
+    if (!(state & kWriteAccess)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -280,7 +370,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (futimens(record->fd, times) != 0) {
+    if (futimens(static_cast<int>(named.index), times) != 0) {
         SetLastError(WindowsErrorFromErrno(errno));
         return FALSE;
     }
@@ -290,8 +380,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 
 namespace posix_testing {
 long OpenHandles() {
-    std::lock_guard<std::mutex> lock(registryMutex);
-    return static_cast<long>(Registry().size());
+    return openHandles.load();
 }
 void RecordFileServiceCalls(bool record) {
     std::lock_guard<std::mutex> lock(callsMutex);

@@ -3,13 +3,16 @@
 // for.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
@@ -271,10 +274,73 @@ TEST_F(Win32FileServicesTest, HandlesCloseOnceAndOnlyWithTheirOwnService) {
     EXPECT_TRUE(CloseHandle(opened));
     EXPECT_FALSE(CloseHandle(opened));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(SetFileTime(search, nullptr, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_TRUE(FindClose(search));
     EXPECT_FALSE(FindClose(search));
     EXPECT_FALSE(CloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_FALSE(CloseHandle(nullptr));
     EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_);
+}
+
+TEST_F(Win32FileServicesTest, AClosedHandleStaysClosedWhenItsPlaceIsTakenAgain) {
+    const std::string file = folder.MakeFile("a.txt");
+    WIN32_FIND_DATAW entry;
+    HANDLE oldFile = OpenForWriting(file);
+    HANDLE oldSearch = FindFirstFileW(WideOf(file).c_str(), &entry);
+    ASSERT_NE(oldFile, INVALID_HANDLE_VALUE);
+    ASSERT_NE(oldSearch, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(oldFile));
+    EXPECT_TRUE(FindClose(oldSearch));
+    // The system gives the lowest free descriptor again, and the search the first free place.
+    HANDLE newFile = OpenForWriting(file);
+    HANDLE newSearch = FindFirstFileW(WideOf(file).c_str(), &entry);
+    ASSERT_NE(newFile, INVALID_HANDLE_VALUE);
+    ASSERT_NE(newSearch, INVALID_HANDLE_VALUE);
+    EXPECT_NE(newFile, oldFile);
+    EXPECT_NE(newSearch, oldSearch);
+
+    EXPECT_FALSE(CloseHandle(oldFile));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    const FILETIME time = {0x12345678, 0x01D00000};
+    EXPECT_FALSE(SetFileTime(oldFile, nullptr, nullptr, &time));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FindClose(oldSearch));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_ + 2);
+
+    EXPECT_TRUE(SetFileTime(newFile, nullptr, nullptr, &time)) << "the new handle still writes";
+    EXPECT_TRUE(CloseHandle(newFile));
+    EXPECT_TRUE(FindClose(newSearch));
+}
+
+TEST_F(Win32FileServicesTest, ManySearchesAndFilesOpenAtOnce) {
+    constexpr int kCount = 1100;  // past the first thousand places of each kind
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    if (limit.rlim_cur < 2 * kCount) limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 2 * kCount);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_cur < 2 * kCount) GTEST_SKIP() << "too few descriptors allowed";
+
+    const std::string file = folder.MakeFile("a.txt");
+    WIN32_FIND_DATAW entry;
+    std::vector<HANDLE> searches;
+    std::vector<HANDLE> files;
+    for (int k = 0; k < kCount; ++k) {
+        searches.push_back(FindFirstFileW(WideOf(file).c_str(), &entry));
+        ASSERT_NE(searches.back(), INVALID_HANDLE_VALUE);
+        files.push_back(OpenForWriting(file));
+        ASSERT_NE(files.back(), INVALID_HANDLE_VALUE) << GetLastError();
+    }
+    EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_ + 2 * kCount);
+    const FILETIME time = {0x12345678, 0x01D00000};
+    EXPECT_TRUE(SetFileTime(files.back(), nullptr, nullptr, &time));
+    for (HANDLE search : searches) EXPECT_TRUE(FindClose(search));
+    for (HANDLE opened : files) EXPECT_TRUE(CloseHandle(opened));
+    EXPECT_FALSE(FindClose(searches.back()));
+    EXPECT_FALSE(CloseHandle(files.back()));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
 }
 
 TEST_F(Win32FileServicesTest, CreateFileRecordsWhatItWasGiven) {
