@@ -1,8 +1,6 @@
-// Time conversion. The checks are the ones Windows makes. UTC fields and file times are counted into each
-// other in days of the Gregorian calendar, as Windows counts them (the C library would take its time-zone
-// lock for gmtime_r, and timegm searches through its own conversions); the machine's zone is the C
-// library's, localtime_r following TZ as it is at each call.
-#include <algorithm>
+// Time conversion. The checks are the ones Windows makes; fields become a file time by counting days, and a
+// file time becomes fields through the C library: gmtime_r for UTC, localtime_r for the machine's zone, which
+// follows TZ as it is at each call.
 #include <cstdint>
 #include <ctime>
 
@@ -14,10 +12,6 @@ static_assert(sizeof(std::time_t) >= 8, "file times from 1601 to 30828 need a 64
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kTicksPerMillisecond = 10'000;
-constexpr std::int64_t kSecondsPerDay = 86'400;
-constexpr std::int64_t kDaysPer400Years = 146'097;
-constexpr std::int64_t kDaysPerCentury = 36'524;  // without its last year's leap day, as in 1700
-constexpr std::int64_t kDaysPer4Years = 1'461;
 // Seconds from 1601-01-01 to 1970-01-01, both at midnight UTC.
 constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
 // File times from here on have no calendar fields.
@@ -48,8 +42,8 @@ bool IsValidSystemTime(const SYSTEMTIME& time) {
     return time.wHour <= 23 && time.wMinute <= 59 && time.wSecond <= 59 && time.wMilliseconds <= 999;
 }
 
-// Days from 1601-01-01 to the first of the month. 1601 begins a 400-year cycle, so the leap days before a
-// year are those of its whole years since 1601.
+// Days from 1601-01-01 to the first of the month, in the Gregorian calendar that file times count in. 1601
+// begins a 400-year cycle, so the leap days before a year are those of its whole years since 1601.
 std::int64_t DaysBeforeMonth(unsigned year, unsigned month) {
     static constexpr unsigned kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
     const std::int64_t years = year - 1601;
@@ -57,39 +51,12 @@ std::int64_t DaysBeforeMonth(unsigned year, unsigned month) {
     return years * 365 + leapDays + kDaysBefore[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0);
 }
 
-// Ticks of valid fields; the fields name a time in UTC.
+// Ticks of valid fields; the fields name a time in UTC. Counted directly: timegm would search for the time
+// through its own conversions.
 std::uint64_t TicksOfFields(const SYSTEMTIME& time) {
     const std::int64_t days = DaysBeforeMonth(time.wYear, time.wMonth) + time.wDay - 1;
-    const std::int64_t seconds =
-        days * kSecondsPerDay + time.wHour * 3'600 + time.wMinute * 60 + time.wSecond;
+    const std::int64_t seconds = days * 86'400 + time.wHour * 3'600 + time.wMinute * 60 + time.wSecond;
     return static_cast<std::uint64_t>(seconds * kTicksPerSecond + time.wMilliseconds * kTicksPerMillisecond);
-}
-
-// The UTC fields of ticks below bit 63: whole 400-year cycles, then centuries (the fourth of a cycle one
-// day longer, ending in a leap year like 2000), four-year spans, years, months.
-void StoreFieldsOfTicks(std::uint64_t ticks, SYSTEMTIME* time) {
-    const auto allSeconds = static_cast<std::int64_t>(ticks / kTicksPerSecond);
-    std::int64_t days = allSeconds / kSecondsPerDay;
-    const std::int64_t secondOfDay = allSeconds % kSecondsPerDay;
-    time->wDayOfWeek = static_cast<WORD>((days + 1) % 7);  // 1601-01-01 was a Monday
-    const std::int64_t cycles = days / kDaysPer400Years;
-    days %= kDaysPer400Years;
-    const std::int64_t centuries = std::min<std::int64_t>(days / kDaysPerCentury, 3);
-    days -= centuries * kDaysPerCentury;
-    const std::int64_t spans = days / kDaysPer4Years;
-    days -= spans * kDaysPer4Years;
-    const std::int64_t years = std::min<std::int64_t>(days / 365, 3);
-    days -= years * 365;
-    const auto year = static_cast<unsigned>(1601 + 400 * cycles + 100 * centuries + 4 * spans + years);
-    unsigned month = 1;
-    while (days >= DaysInMonth(year, month)) days -= DaysInMonth(year, month++);
-    time->wYear = static_cast<WORD>(year);
-    time->wMonth = static_cast<WORD>(month);
-    time->wDay = static_cast<WORD>(days + 1);
-    time->wHour = static_cast<WORD>(secondOfDay / 3'600);
-    time->wMinute = static_cast<WORD>(secondOfDay / 60 % 60);
-    time->wSecond = static_cast<WORD>(secondOfDay % 60);
-    time->wMilliseconds = static_cast<WORD>(ticks % kTicksPerSecond / kTicksPerMillisecond);
 }
 
 void StoreFields(const std::tm& fields, WORD milliseconds, SYSTEMTIME* time) {
@@ -113,7 +80,10 @@ std::time_t UnixSecondsOf(std::uint64_t ticks) {
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
     const std::uint64_t ticks = TicksOf(*fileTime);
     if (ticks >= kFirstInvalidTicks) return FALSE;
-    StoreFieldsOfTicks(ticks, systemTime);
+    const std::time_t seconds = UnixSecondsOf(ticks);
+    std::tm fields{};
+    if (!gmtime_r(&seconds, &fields)) return FALSE;
+    StoreFields(fields, static_cast<WORD>(ticks % kTicksPerSecond / kTicksPerMillisecond), systemTime);
     return TRUE;
 }
 
