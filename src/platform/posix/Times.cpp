@@ -1,6 +1,5 @@
-// Time conversion. The checks are the ones Windows makes; fields become a file time by counting days, and a
-// file time becomes fields through the C library: gmtime_r for UTC, localtime_r for the machine's zone, which
-// follows TZ as it is at each call.
+// Time conversion on the C library's calendar. The checks are the ones Windows makes; the arithmetic is
+// timegm/gmtime_r for UTC and localtime_r for the machine's zone, which follows TZ as it is at each call.
 #include <cstdint>
 #include <ctime>
 
@@ -42,20 +41,16 @@ bool IsValidSystemTime(const SYSTEMTIME& time) {
     return time.wHour <= 23 && time.wMinute <= 59 && time.wSecond <= 59 && time.wMilliseconds <= 999;
 }
 
-// Days from 1601-01-01 to the first of the month, in the Gregorian calendar that file times count in. 1601
-// begins a 400-year cycle, so the leap days before a year are those of its whole years since 1601.
-std::int64_t DaysBeforeMonth(unsigned year, unsigned month) {
-    static constexpr unsigned kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    const std::int64_t years = year - 1601;
-    const std::int64_t leapDays = years / 4 - years / 100 + years / 400;
-    return years * 365 + leapDays + kDaysBefore[month - 1] + (month > 2 && IsLeapYear(year) ? 1 : 0);
-}
-
-// Ticks of valid fields; the fields name a time in UTC. Counted directly: timegm would search for the time
-// through its own conversions.
+// Ticks of valid fields; the fields name a time in UTC.
 std::uint64_t TicksOfFields(const SYSTEMTIME& time) {
-    const std::int64_t days = DaysBeforeMonth(time.wYear, time.wMonth) + time.wDay - 1;
-    const std::int64_t seconds = days * 86'400 + time.wHour * 3'600 + time.wMinute * 60 + time.wSecond;
+    std::tm fields{};
+    fields.tm_year = time.wYear - 1900;
+    fields.tm_mon = time.wMonth - 1;
+    fields.tm_mday = time.wDay;
+    fields.tm_hour = time.wHour;
+    fields.tm_min = time.wMinute;
+    fields.tm_sec = time.wSecond;
+    const std::int64_t seconds = static_cast<std::int64_t>(timegm(&fields)) + kSecondsFrom1601To1970;
     return static_cast<std::uint64_t>(seconds * kTicksPerSecond + time.wMilliseconds * kTicksPerMillisecond);
 }
 
