@@ -7,15 +7,10 @@
 #include "diagnostics/DebugLog.h"
 #include "files/ExchangeFiles.h"
 #include "platform/Win32.h"
-#include "platform/posix/Testing.h"
 #include "plugin/HostFunctions.h"
 
 namespace bench {
 namespace {
-
-// The stand-in's shell logs every operation for tests; the log is emptied now and then, untimed, so that it
-// does not grow with the run.
-constexpr std::int64_t kExchangesBetweenClears = 1024;
 
 struct Pair {
     std::string first;
@@ -27,13 +22,6 @@ Pair Files() {
     return {ScratchFile("exchange/first.txt"), ScratchFile("exchange/second.txt")};
 }
 
-void ClearShellLogNow(benchmark::State& state, std::int64_t iteration) {
-    if (iteration % kExchangesBetweenClears != 0) return;
-    state.PauseTiming();
-    posix_testing::ClearShellOperations();
-    state.ResumeTiming();
-}
-
 // The plugin's exchange with either host: the same two files trade places again and again.
 template <typename Host>
 void Exchanges(benchmark::State& state, Host& host) {
@@ -42,12 +30,9 @@ void Exchanges(benchmark::State& state, Host& host) {
     ::HostObject first = PluginObject(host.makeFolderItem(files.first));
     ::HostObject second = PluginObject(host.makeFolderItem(files.second));
     if (DebugFlag) return Fail(state, "tracing is on");
-    std::int64_t iteration = 0;
     for (auto _ : state) {
         if (ExchangeFilesXKZ(first, second) != 0) return Fail(state, "the exchange failed");
-        ClearShellLogNow(state, ++iteration);
     }
-    posix_testing::ClearShellOperations();
 }
 
 void WithBareHost(benchmark::State& state) {
@@ -83,7 +68,6 @@ void ServicesOfExchange(benchmark::State& state) {
     const std::u16string first = PathList(WidePath(files.first));
     const std::u16string second = PathList(WidePath(files.second));
     constexpr FILEOP_FLAGS kFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    std::int64_t iteration = 0;
     for (auto _ : state) {
         LPVOID handle = nullptr;
         if (Rename(first, second, kFlags | FOF_WANTMAPPINGHANDLE, &handle) != 0 || !handle) {
@@ -96,9 +80,7 @@ void ServicesOfExchange(benchmark::State& state) {
             return Fail(state, "a rename failed");
         }
         SHFreeNameMappings(handle);
-        ClearShellLogNow(state, ++iteration);
     }
-    posix_testing::ClearShellOperations();
 }
 
 void FloorOfExchange(benchmark::State& state) {
