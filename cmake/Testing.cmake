@@ -52,6 +52,13 @@ if(FILETIME_E2E_TEST_SOURCES AND TARGET filetime_standin_host)
     gtest_discover_tests(filetime_e2e_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS e2e ${FILETIME_TEST_PROPERTIES})
 endif()
 
+# The Linux library exports the entry point and nothing else.
+if(NOT WIN32)
+    add_test(NAME FileTime_so_exports
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-so-exports $<TARGET_FILE:FileTime>)
+    set_tests_properties(FileTime_so_exports PROPERTIES LABELS e2e)
+endif()
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/tests/CMakeLists.txt)
     add_subdirectory(${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/tests-extra)
 endif()
