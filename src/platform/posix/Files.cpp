@@ -227,20 +227,27 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     }
     if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
 
-    // The entry's own name: the units after the last separator.
-    const WCHAR* name = path;
-    const WCHAR* end = path;
-    for (; *end; ++end) {
-        if (*end == u'\\' || *end == u'/') name = end + 1;
+    std::size_t length = 0;
+    while (path[length]) ++length;
+    const PathForm form = FormOf(path, length);
+    // A POSIX folder path may end in '/', which the system checks; in Windows form a path that ends in a
+    // separator names no entry (on Windows it asks for an empty name).
+    std::size_t nameEnd = length;
+    if (form == PathForm::kPosix) {
+        while (nameEnd > 1 && path[nameEnd - 1] == u'/') --nameEnd;
     }
-    // An empty path, or one that ends in a separator, names no entry (on Windows it asks for an empty name).
-    if (*name == 0) return Fail(ERROR_FILE_NOT_FOUND);
-    for (const WCHAR* p = name; *p; ++p) {
-        if (*p == u'*' || *p == u'?') return Fail(ERROR_INVALID_NAME);  // exact names only
+    // The entry's own name: the units after the last separator.
+    std::size_t nameStart = nameEnd;
+    while (nameStart > 0 && !IsSeparator(form, path[nameStart - 1])) --nameStart;
+    if (nameStart == nameEnd) return Fail(ERROR_FILE_NOT_FOUND);
+    const WCHAR* const name = path + nameStart;
+    const std::size_t nameLength = nameEnd - nameStart;
+    for (std::size_t at = 0; at < nameLength; ++at) {
+        if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);  // exact names only
     }
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path, static_cast<std::size_t>(end - path))) return Fail(error);
+    if (const DWORD error = systemPath.Spell(path, length)) return Fail(error);
     struct statx entry;
     if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &entry) != 0) {
         return Fail(WindowsErrorFromErrno(errno));
@@ -264,11 +271,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         data->nFileSizeHigh = static_cast<DWORD>(entry.stx_size >> 32);
         data->nFileSizeLow = static_cast<DWORD>(entry.stx_size);
     }
-    std::size_t length = 0;
-    while (name[length] && length < MAX_PATH - 1) {
-        data->cFileName[length] = name[length];
-        ++length;
-    }
+    for (std::size_t at = 0; at < nameLength && at < MAX_PATH - 1; ++at) data->cFileName[at] = name[at];
 
     HANDLE search = NewSearchHandle();
     if (search != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);

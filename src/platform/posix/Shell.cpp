@@ -57,13 +57,10 @@ Units FirstEntry(PCZZWSTR list) {
     return entry;
 }
 
-bool IsSeparator(char16_t unit) {
-    return unit == u'\\' || unit == u'/';
-}
-
 // A path without separators at its end (a root stays as it is).
 Units WithoutTrailingSeparators(Units path) {
-    while (path.size > 1 && IsSeparator(path.data[path.size - 1])) --path.size;
+    const PathForm form = FormOf(path.data, path.size);
+    while (path.size > 1 && IsSeparator(form, path.data[path.size - 1])) --path.size;
     return path;
 }
 
@@ -220,7 +217,8 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
     // alike in the target's units (for the mapping) and in its spelling (for the system): separators and
     // the dot are the same single units and bytes in both.
     std::size_t nameAt = target.size;
-    while (nameAt > 0 && !IsSeparator(target.data[nameAt - 1])) --nameAt;
+    const PathForm targetForm = FormOf(target.data, target.size);
+    while (nameAt > 0 && !IsSeparator(targetForm, target.data[nameAt - 1])) --nameAt;
     std::size_t dot = target.size;
     for (std::size_t at = target.size; at > nameAt + 1; --at) {
         if (target.data[at - 1] == u'.') {

@@ -34,6 +34,17 @@ char* PutUTF8(char* out, std::uint32_t cp) {
 
 }  // namespace
 
+std::size_t LongPathPrefixLength(const WCHAR* units, std::size_t count) {
+    const bool prefixed = units && count >= 4 && units[0] == u'\\' && units[1] == u'\\' && units[2] == u'?' &&
+                          units[3] == u'\\';
+    return prefixed ? 4 : 0;
+}
+
+PathForm FormOf(const WCHAR* units, std::size_t count) {
+    const std::size_t start = LongPathPrefixLength(units, count);
+    return start < count && units[start] == u'/' ? PathForm::kPosix : PathForm::kWindows;
+}
+
 DWORD SystemPath::Spell(const WCHAR* path) {
     std::size_t count = 0;
     if (path) {
@@ -46,9 +57,10 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
     length_ = 0;
     text_[0] = 0;
     if (!units) return 0;
-    const WCHAR* p = units;
+    const WCHAR* p = units + LongPathPrefixLength(units, count);
     const WCHAR* const end = units + count;
-    if (count >= 4 && p[0] == u'\\' && p[1] == u'\\' && p[2] == u'?' && p[3] == u'\\') p += 4;
+    // A POSIX path keeps its backslashes; in Windows form each becomes the system's separator.
+    const WCHAR backslashSpelling = FormOf(units, count) == PathForm::kPosix ? u'\\' : u'/';
     char* out = text_;
     // Room for the terminator is kept. Past the room the text is still read, for a lone surrogate.
     char* const limit = text_ + sizeof text_ - 1;
@@ -60,7 +72,7 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
         std::size_t ascii = 0;
         while (ascii < run && p[ascii] < 0x80) {
             const WCHAR unit = p[ascii];
-            out[ascii] = static_cast<char>(unit == u'\\' ? u'/' : unit);
+            out[ascii] = static_cast<char>(unit == u'\\' ? backslashSpelling : unit);
             ++ascii;
         }
         p += ascii;
@@ -81,7 +93,7 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
             tooLong = true;
             continue;
         }
-        out = PutUTF8(out, cp == u'\\' ? u'/' : cp);
+        out = PutUTF8(out, cp == u'\\' ? backslashSpelling : cp);
     }
     *out = 0;
     length_ = static_cast<std::size_t>(out - text_);

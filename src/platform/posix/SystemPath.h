@@ -10,7 +10,19 @@
 
 #include "platform/Win32.h"
 
-// The system path for a UTF-16 path: UTF-16 read as UTF-8, a leading \\?\ dropped, each backslash a '/'.
+// How the units of a path are read. Once a leading \\?\ is dropped, a path that begins with '/' is a POSIX
+// path, taken as it stands: a backslash is an ordinary character of a name, as Linux allows. Any other path
+// is in Windows form, where a backslash separates names as '/' does.
+enum class PathForm { kPosix, kWindows };
+PathForm FormOf(const WCHAR* units, std::size_t count);
+inline bool IsSeparator(PathForm form, WCHAR unit) {
+    return unit == u'/' || (form == PathForm::kWindows && unit == u'\\');
+}
+// The units of a path without its leading \\?\, if it has one.
+std::size_t LongPathPrefixLength(const WCHAR* units, std::size_t count);
+
+// The system path for a UTF-16 path: UTF-16 read as UTF-8, a leading \\?\ dropped, and in Windows form each
+// backslash a '/'.
 // It is spelled in storage of its own, as long as the system takes a path (PATH_MAX bytes with the
 // terminator), so that spelling a path costs no allocation.
 class SystemPath {

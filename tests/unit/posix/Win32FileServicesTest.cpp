@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/Win32.h"
@@ -81,17 +82,30 @@ TEST_F(Win32FileServicesTest, SearchReportsTheSystemTimesToTheTick) {
     EXPECT_EQ(std::u16string(entry.cFileName), u"times.txt");
 }
 
-TEST_F(Win32FileServicesTest, AFolderIsFoundByItsNameButNotWithATrailingSeparator) {
+TEST_F(Win32FileServicesTest, AFolderIsFoundByItsNameAndInPosixFormWithATrailingSlash) {
     const std::string sub = folder.MakeFolder("sub");
-    WIN32_FIND_DATAW entry;
-    ASSERT_TRUE(Find(WideOf(sub), entry));
-    EXPECT_EQ(entry.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(TicksOf(entry.ftLastWriteTime), SystemFileTimesOf(sub).modification.Ticks());
+    for (const std::string& spelling : {sub, sub + "/", sub + "//"}) {
+        SCOPED_TRACE(spelling);
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(spelling), entry));
+        EXPECT_EQ(entry.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_EQ(std::u16string(entry.cFileName), u"sub");
+        EXPECT_EQ(TicksOf(entry.ftLastWriteTime), SystemFileTimesOf(sub).modification.Ticks());
+    }
 
-    for (const std::string& trailing : {sub + "/", WithBackslashes(sub) + "\\"}) {
-        SCOPED_TRACE(trailing);
-        EXPECT_FALSE(Find(WideOf(trailing), entry));
-        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    // In Windows form a trailing separator asks for an empty name; a file is no folder in either form.
+    const std::string file = folder.MakeFile("file.txt");
+    const std::pair<std::string, DWORD> misses[] = {
+        {WithBackslashes(sub) + "\\", ERROR_FILE_NOT_FOUND},
+        {WithBackslashes(sub) + "/", ERROR_FILE_NOT_FOUND},
+        {file + "/", ERROR_PATH_NOT_FOUND},
+        {"/", ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& [spelling, error] : misses) {
+        SCOPED_TRACE(spelling);
+        WIN32_FIND_DATAW entry;
+        EXPECT_FALSE(Find(WideOf(spelling), entry));
+        EXPECT_EQ(GetLastError(), error);
     }
 }
 

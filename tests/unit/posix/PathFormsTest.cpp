@@ -1,0 +1,99 @@
+// The two forms of a path on Linux, through the members: a path that begins with '/' is the system's own,
+// where a backslash is a character of a name and a folder may end in '/'; any other path is in Windows form,
+// where each backslash separates names. Either way a member acts on the item the path names and on no other.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "files/ExchangeFiles.h"
+#include "files/FolderItemDates.h"
+#include "support/FileFeatureFixture.h"
+#include "support/SystemFileTimes.h"
+
+namespace {
+
+constexpr SystemTime kBackslashNamed = {1400000000, 0};
+constexpr SystemTime kNested = {1450000000, 0};
+// 2021-03-04 05:06:07 UTC.
+constexpr std::int64_t kNewSeconds = 1614834367;
+
+class PathFormsTest : public FileFeatureFixture {
+  protected:
+    // "x\y.txt" beside a folder "x" that holds "y.txt", each with a time of its own.
+    void SetUp() override {
+        FileFeatureFixture::SetUp();
+        backslashNamed_ = folder.MakeFile("x\\y.txt", "backslash-named");
+        folder.MakeFolder("x");
+        nested_ = folder.MakeFile("x/y.txt", "nested");
+        SetSystemTimes(backslashNamed_, kBackslashNamed, kBackslashNamed);
+        SetSystemTimes(nested_, kNested, kNested);
+    }
+
+    std::int64_t ModificationSecondsThroughGetter(const std::string& path) {
+        void* date = Returned(getModificationDateXKZ(Item(path), 1));
+        if (!date) return -1;
+        const auto fields = FieldsOf(date);
+        std::tm tm{};
+        tm.tm_year = fields[0] - 1900;
+        tm.tm_mon = fields[1] - 1;
+        tm.tm_mday = fields[2];
+        tm.tm_hour = fields[3];
+        tm.tm_min = fields[4];
+        tm.tm_sec = fields[5];
+        return static_cast<std::int64_t>(timegm(&tm));
+    }
+
+    void SetModification(const std::string& path) {
+        const auto f = UTCFieldsOf(kNewSeconds);
+        setModificationDateXKZ(Item(path), 1,
+                               PluginObject(host().makeDate(f[0], f[1], f[2], f[3], f[4], f[5], 0.0)));
+    }
+
+    std::string backslashNamed_;
+    std::string nested_;
+};
+
+TEST_F(PathFormsTest, APosixPathKeepsItsBackslashes) {
+    EXPECT_EQ(ModificationSecondsThroughGetter(backslashNamed_), kBackslashNamed.seconds);
+
+    SetModification(backslashNamed_);
+    EXPECT_EQ(SystemFileTimesOf(backslashNamed_).modification.seconds, kNewSeconds);
+    EXPECT_EQ(SystemFileTimesOf(nested_).modification, kNested);
+
+    folder.MakeFile("other.txt", "other");
+    EXPECT_EQ(ExchangeFilesXKZ(Item(backslashNamed_), Item(folder.PathOf("other.txt"))), 0);
+    const std::map<std::string, std::string> expected = {
+        {"x\\y.txt", "other"}, {"other.txt", "backslash-named"}, {"x", "<folder>"}};
+    EXPECT_EQ(folder.Entries(), expected);
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf("x")),
+              (std::map<std::string, std::string>{{"y.txt", "nested"}}));
+}
+
+TEST_F(PathFormsTest, APathInWindowsFormSeparatesAtEachBackslash) {
+    const std::string windowsForm = WithBackslashes(nested_);
+    ASSERT_EQ(windowsForm.find('/'), std::string::npos);
+    EXPECT_EQ(ModificationSecondsThroughGetter(windowsForm), kNested.seconds);
+
+    SetModification(windowsForm);
+    EXPECT_EQ(SystemFileTimesOf(nested_).modification.seconds, kNewSeconds);
+    EXPECT_EQ(SystemFileTimesOf(backslashNamed_).modification, kBackslashNamed);
+}
+
+TEST_F(PathFormsTest, APosixFolderPathEndingInASlashIsReadAndWrittenAlike) {
+    const std::string withSlash = folder.PathOf("x") + "/";
+    SetSystemTimes(folder.PathOf("x"), kNested, kNested);
+    EXPECT_EQ(ModificationSecondsThroughGetter(withSlash), kNested.seconds);
+
+    SetModification(withSlash);
+    EXPECT_EQ(SystemFileTimesOf(folder.PathOf("x")).modification.seconds, kNewSeconds);
+    EXPECT_EQ(ModificationSecondsThroughGetter(withSlash), kNewSeconds);
+
+    // A file is no folder: with a slash it names nothing, for the getter and the setter alike.
+    EXPECT_EQ(ModificationSecondsThroughGetter(nested_ + "/"), -1);
+    SetModification(nested_ + "/");
+    EXPECT_EQ(SystemFileTimesOf(nested_).modification, kNested);
+}
+
+}  // namespace
