@@ -27,6 +27,8 @@ class ScopedTimeZone {
 
     // Changes TZ without calling tzset, as a program may do between two calls of the time services.
     void Set(const std::string& rule) { setenv("TZ", rule.c_str(), 1); }
+    // Removes TZ without calling tzset: the system's zone (/etc/localtime) is the local zone from then on.
+    void Unset() { unsetenv("TZ"); }
 
   private:
     std::optional<std::string> previous_;

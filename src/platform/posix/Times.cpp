@@ -1,9 +1,11 @@
 // Time conversion on the C library's calendar. The checks are the ones Windows makes; the arithmetic is
-// timegm/gmtime_r for UTC and localtime_r for the machine's zone, which follows TZ as it is at each call.
+// timegm/gmtime_r for UTC and localtime_r for the machine's zone, which follows TZ as it is at each call
+// (RefreshLocalZone: the system's zone file is read once, not looked at on every call).
 #include <cstdint>
 #include <ctime>
 
 #include "platform/Win32.h"
+#include "platform/posix/LocalZone.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, cons
     if (!IsValidSystemTime(*universalTime)) return FALSE;
     const std::uint64_t ticks = TicksOfFields(*universalTime);
     const std::time_t seconds = UnixSecondsOf(ticks);
-    tzset();
+    RefreshLocalZone();
     std::tm fields{};
     if (!localtime_r(&seconds, &fields)) return FALSE;
     // As on Windows, the local time must itself be a file time with calendar fields.
@@ -105,7 +107,7 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, cons
 }
 
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime) {
-    tzset();
+    RefreshLocalZone();
     const std::time_t now = std::time(nullptr);
     std::tm fields{};
     if (!localtime_r(&now, &fields)) return FALSE;

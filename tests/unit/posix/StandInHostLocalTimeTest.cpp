@@ -1,4 +1,5 @@
-// Local Dates take the offset of the local zone at their own date, as TZ says at the moment of the call.
+// Local Dates take the offset of the local zone at their own date, as TZ says at the moment of the call; in a
+// repeated or skipped hour the offset in force before the change, whatever Dates were made before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -29,6 +30,20 @@ class StandInHostLocalTime : public testing::Test {
             unsetenv("TZ");
         }
         tzset();
+    }
+
+    // The GMTOffset of a local Date made through the constructor with the offset mark or the one without.
+    std::optional<double> localOffset(bool withMark, std::int32_t year, std::int32_t month, std::int32_t day,
+                                      std::int32_t hour, std::int32_t minute) {
+        HostObject date = host.makeObject("Date");
+        if (withMark) {
+            reinterpret_cast<DateWithOffset*>(constructor(date, standin::kDateConstructorWithOffset))(
+                date, year, month, day, hour, minute, 0, standin::kLocalTimeOffset);
+        } else {
+            reinterpret_cast<DateLocal*>(constructor(date, standin::kDateConstructorLocal))(
+                date, year, month, day, hour, minute, 0);
+        }
+        return host.doubleProperty(date, "GMTOffset");
     }
 
     void* constructor(HostObject date, const char* declaration) {
@@ -68,6 +83,95 @@ TEST_F(StandInHostLocalTime, LocalDatesTakeTheOffsetInForceAtTheirDate) {
         reinterpret_cast<DateLocal*>(constructor(local, standin::kDateConstructorLocal))(
             local, 2021, row.month, 15, 12, 0, 0);
         EXPECT_EQ(host.doubleProperty(local, "GMTOffset"), row.offset);
+    }
+}
+
+// Each local time is made after a winter and after a summer Date, since the C library's mktime guesses the
+// offset of a repeated or skipped hour from the one it found last.
+TEST_F(StandInHostLocalTime, RepeatedAndSkippedHoursTakeTheOffsetBeforeTheChange) {
+    struct Row {
+        const char* zone;
+        std::int32_t month, day, hour, minute;
+        double offset;
+    };
+    const Row rows[] = {
+        // 31 October 2021, 03:00 summer time back to 02:00; 28 March 2021, 02:00 forward to 03:00.
+        {"Europe/Berlin", 10, 31, 2, 30, 2.0},
+        {"Europe/Berlin", 10, 31, 2, 0, 2.0},
+        {"Europe/Berlin", 10, 31, 3, 0, 1.0},
+        {"Europe/Berlin", 3, 28, 2, 30, 1.0},
+        {"Europe/Berlin", 3, 28, 2, 0, 1.0},
+        {"Europe/Berlin", 3, 28, 3, 0, 2.0},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 10, 31, 2, 30, 2.0},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 3, 28, 2, 30, 1.0},
+        // 7 November 2021, 02:00 back to 01:00; 14 March 2021, 02:00 forward to 03:00.
+        {"America/New_York", 11, 7, 1, 30, -4.0},
+        {"America/New_York", 11, 7, 2, 0, -5.0},
+        {"America/New_York", 3, 14, 2, 30, -5.0},
+        {"America/New_York", 3, 14, 3, 0, -4.0},
+        // Summer time for one day only, from 10 April 00:00 to 11 April 00:00 (summer time): the day before
+        // and the day after both have standard time, so that neither of their offsets gives the hour
+        // skipped on 10 April, nor any hour of that summer day.
+        {"XST-1XDT,J100/0,J101/0", 4, 10, 0, 30, 1.0},
+        {"XST-1XDT,J100/0,J101/0", 4, 10, 12, 0, 2.0},
+        {"XST-1XDT,J100/0,J101/0", 4, 10, 23, 30, 2.0},
+        {"XST-1XDT,J100/0,J101/0", 4, 11, 0, 0, 1.0},
+    };
+    for (const Row& row : rows) {
+        setenv("TZ", row.zone, 1);
+        for (bool withMark : {true, false}) {
+            for (std::int32_t before : {1, 7}) {
+                SCOPED_TRACE(testing::Message() << row.zone << ", " << row.month << "-" << row.day << " "
+                                                << row.hour << ":" << row.minute << " after a Date in month "
+                                                << before << (withMark ? ", with the mark" : ", local"));
+                localOffset(withMark, 2021, before, 15, 12, 0);
+                EXPECT_EQ(localOffset(withMark, 2021, row.month, row.day, row.hour, row.minute), row.offset);
+            }
+        }
+    }
+}
+
+// A change of TZ takes effect at the next Date made, also when TZ is removed, and whatever zone another
+// caller's tzset left the C library holding.
+TEST_F(StandInHostLocalTime, LocalDatesFollowEachChangeOfTZ) {
+    unsetenv("TZ");
+    tzset();
+    const std::time_t noon = 1'610'712'000;  // 2021-01-15 12:00 UTC, far from any change of the offset
+    std::tm fields{};
+    ASSERT_TRUE(localtime_r(&noon, &fields));
+    const double system = fields.tm_gmtoff / 3600.0;
+    const char* away = system != -5.0 ? "EST5" : "IST-5:30";
+    const double awayOffset = system != -5.0 ? -5.0 : 5.5;
+    const char* elsewhere = system != 3.0 ? "XST-3" : "YST-4";
+    const double elsewhereOffset = system != 3.0 ? 3.0 : 4.0;
+    struct Step {
+        const char* description;
+        const char* tz;        // nullptr: unset
+        const char* othersTZ;  // if not nullptr: someone else's tzset with this TZ first
+        double offset;
+    };
+    const Step steps[] = {
+        {"unset", nullptr, nullptr, system},
+        {"unset -> set", away, nullptr, awayOffset},
+        {"set -> unset", nullptr, nullptr, system},
+        {"unset -> set again", away, nullptr, awayOffset},
+        {"set -> other set", elsewhere, nullptr, elsewhereOffset},
+        {"set, someone else's tzset in between", elsewhere, away, elsewhereOffset},
+        {"set -> unset, someone else's tzset in between", nullptr, elsewhere, system},
+        {"unset, someone else's tzset in between", nullptr, away, system},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.description);
+        if (step.othersTZ) {
+            setenv("TZ", step.othersTZ, 1);
+            tzset();
+        }
+        if (step.tz) {
+            setenv("TZ", step.tz, 1);
+        } else {
+            unsetenv("TZ");
+        }
+        EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), step.offset);
     }
 }
 

@@ -1,0 +1,47 @@
+#include "platform/posix/LocalZone.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+namespace {
+
+// What tzset leaves visible of the zone it read; a tzset by another caller to another zone changes it. (The
+// C library's conversions may change it too, e.g. for a date before the zone's first rule: that only costs
+// one more tzset.)
+struct VisibleZone {
+    const char* standardName = nullptr;
+    const char* summerName = nullptr;
+    long secondsWest = 0;
+    int hasSummerTime = 0;
+
+    bool operator==(const VisibleZone& other) const {
+        return standardName == other.standardName && summerName == other.summerName &&
+               secondsWest == other.secondsWest && hasSummerTime == other.hasSummerTime;
+    }
+};
+
+VisibleZone HeldZone() {
+    return VisibleZone{tzname[0], tzname[1], timezone, daylight};
+}
+
+std::mutex systemZoneLock;
+// The last tzset here was made with TZ unset and left systemZone; cleared by any call with TZ set.
+std::atomic<bool> systemZoneRead{false};
+VisibleZone systemZone;
+
+}  // namespace
+
+void RefreshLocalZone() {
+    if (std::getenv("TZ")) {
+        tzset();
+        systemZoneRead.store(false, std::memory_order_relaxed);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(systemZoneLock);
+    if (systemZoneRead.load(std::memory_order_relaxed) && HeldZone() == systemZone) return;
+    tzset();
+    systemZone = HeldZone();
+    systemZoneRead.store(true, std::memory_order_relaxed);
+}
