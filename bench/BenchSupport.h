@@ -15,7 +15,7 @@
 #include <string>
 
 #include "StandInHost.h"
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 namespace bench {
 

@@ -13,10 +13,10 @@
 
 #include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostTypes.h"
+#include "hostapi/TextEncodings.h"
 #include "platform/posix/Testing.h"
-#include "plugin/HostFunctions.h"
-#include "plugin/HostTypes.h"
-#include "text/TextEncodings.h"
 
 [[noreturn]] inline void FuzzFailure(const char* condition, const char* file, int line,
                                      const std::string& detail) {

@@ -18,8 +18,8 @@
 
 #include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
-#include "plugin/HostFunctions.h"
-#include "plugin/HostTypes.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostTypes.h"
 
 #if !defined(_WIN32)
 #include "platform/posix/Testing.h"

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "plugin/Definitions.h"
-#include "plugin/FlagRules.h"
-#include "plugin/HostFunctions.h"
+#include "hostapi/HostFunctions.h"
+#include "registration/Definitions.h"
+#include "registration/FlagRules.h"
 
 namespace {
 

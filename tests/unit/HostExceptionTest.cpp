@@ -12,10 +12,10 @@
 #include <variant>
 
 #include "diagnostics/HostException.h"
+#include "hostapi/TextEncodings.h"
 #include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/NativeTextToHostString.h"
-#include "text/TextEncodings.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "hostapi/HostRefGuard.h"
+#include "hostapi/TextEncodings.h"
 #include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/FolderItemPath.h"
-#include "text/HostRefGuard.h"
 #include "text/HostTextView.h"
-#include "text/TextEncodings.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <tuple>
 #include <vector>
 
+#include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
 #include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/HostTextView.h"
-#include "text/TextEncodings.h"
 
 namespace {
 

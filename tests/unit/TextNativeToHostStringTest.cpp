@@ -8,10 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "hostapi/TextEncodings.h"
 #include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/NativeTextToHostString.h"
-#include "text/TextEncodings.h"
 
 namespace {
 

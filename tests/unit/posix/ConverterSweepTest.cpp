@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "diagnostics/DebugLog.h"
+#include "hostapi/HostFunctions.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
-#include "plugin/DefinitionConverters.h"
-#include "plugin/Definitions.h"
-#include "plugin/HostFunctions.h"
+#include "registration/DefinitionConverters.h"
+#include "registration/Definitions.h"
 #include "support/DebugCapture.h"
 #include "support/DefinitionRecords.h"
 

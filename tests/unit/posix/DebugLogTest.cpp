@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diagnostics/DebugLog.h"
+#include "registration/FormatBounded.h"
 #include "support/DebugCapture.h"
 
 namespace {

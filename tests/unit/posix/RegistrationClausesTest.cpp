@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "diagnostics/DebugLog.h"
-#include "plugin/DeclarationClauses.h"
-#include "plugin/HeapText.h"
-#include "plugin/Registration.h"
+#include "registration/DeclarationClauses.h"
+#include "registration/HeapText.h"
+#include "registration/Registration.h"
 #include "support/DebugCapture.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "diagnostics/DebugLog.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
-#include "plugin/Definitions.h"
 #include "plugin/PluginInit.h"
 #include "plugin/PluginTables.h"
-#include "plugin/Registration.h"
+#include "registration/Definitions.h"
+#include "registration/Registration.h"
 #include "support/DebugCapture.h"
 #include "support/DefinitionRecords.h"
 #include "support/PluginFixture.h"
@@ -130,7 +130,7 @@ TEST_F(RegistrationPathsTest, DirectHostsGetTheClassRecordItselfInTheLayoutOfThe
         StartHost(c.version);
         SyntheticClass synthetic;
         const long blocks = posix_testing::LiveGlobalBlocks();
-        RegisterClassExtension(&synthetic.record);
+        RegisterClassExtension(&synthetic.record, &DebuggingProperty);
 
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::ClassExtension});
         EXPECT_EQ(host().registrations()[0].record, &synthetic.record)
@@ -176,7 +176,7 @@ TEST_F(RegistrationPathsTest, DirectHostsGetTheClassRecordItselfInTheLayoutOfThe
 TEST_F(RegistrationPathsTest, ModuleHostsGetTheExtensionAsAModuleOfExtensionMethods) {
     StartHost(2015.0);
     SyntheticClass synthetic;
-    RegisterClassExtension(&synthetic.record);
+    RegisterClassExtension(&synthetic.record, &DebuggingProperty);
 
     ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
     ReleaseGeneratedModule(host().registrations()[0].record, true);
@@ -218,7 +218,7 @@ TEST_F(RegistrationPathsTest, AModuleHostGetsNothingForAClassWithoutMethods) {
     SyntheticClass synthetic;
     synthetic.record.methodCount = 0;
     const long allocations = posix_testing::GlobalAllocCalls();
-    RegisterClassExtension(&synthetic.record);
+    RegisterClassExtension(&synthetic.record, &DebuggingProperty);
     EXPECT_TRUE(host().registrations().empty());
     EXPECT_EQ(posix_testing::GlobalAllocCalls(), allocations);
     EXPECT_TRUE(capture.lines().empty());
@@ -229,7 +229,7 @@ TEST_F(RegistrationPathsTest, GlobalMethodsGoOneByOneInTheCurrentLayoutToDirectH
         SCOPED_TRACE(version);
         StartHost(version);
         SyntheticGlobals globals;
-        RegisterGlobalMethods(globals.methods, 2);
+        RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>(2, RegistrationKind::Method));
         EXPECT_EQ(host().registrations()[0].record, &globals.methods[0]);
         EXPECT_EQ(host().registrations()[1].record, &globals.methods[1]);
@@ -245,7 +245,7 @@ TEST_F(RegistrationPathsTest, GlobalMethodsGoOneByOneInTheCurrentLayoutToDirectH
 TEST_F(RegistrationPathsTest, ModuleHostsGetTheGlobalMethodsInAGlobalsModule) {
     StartHost(2019.02);
     SyntheticGlobals globals;
-    RegisterGlobalMethods(globals.methods, 2);
+    RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
     ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
     ReleaseGeneratedModule(host().registrations()[0].record, false);
     const RegisteredMembers members(host());
@@ -326,9 +326,9 @@ TEST_F(RegistrationPathsTest, NoMemoryMeansNoRegistrationAndNothingLeftBehind) {
         const long blocks = posix_testing::LiveGlobalBlocks();
         posix_testing::FailNthGlobalAlloc(c.failingAllocation);
         if (c.globals) {
-            RegisterGlobalMethods(globals.methods, 2);
+            RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
         } else {
-            RegisterClassExtension(&synthetic.record);
+            RegisterClassExtension(&synthetic.record, &DebuggingProperty);
         }
         posix_testing::FailNthGlobalAlloc(0);
         EXPECT_TRUE(host().registrations().empty());
@@ -369,10 +369,10 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
         synthetic.methods[0].declaration = c.declaration.c_str();
         synthetic.record.name = c.className.c_str();
         const long blocks = posix_testing::LiveGlobalBlocks();
-        RegisterClassExtension(&synthetic.record);
+        RegisterClassExtension(&synthetic.record, &DebuggingProperty);
         EXPECT_TRUE(host().registrations().empty());
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocks);
-        RegisterGlobalMethods(globals.methods, 2);
+        RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
         ReleaseGeneratedModule(host().registrations()[0].record, false);
         EXPECT_TRUE(capture.lines().empty());
@@ -382,7 +382,7 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
     SyntheticClass synthetic;
     const std::string fitting = longClassName.substr(1);
     synthetic.record.name = fitting.c_str();
-    RegisterClassExtension(&synthetic.record);
+    RegisterClassExtension(&synthetic.record, &DebuggingProperty);
     ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
     ReleaseGeneratedModule(host().registrations()[0].record, true);
     EXPECT_EQ(RegisteredMembers(host()).modules().at(0).name, fitting + "FileTimeExtensionXKZ");

@@ -24,12 +24,12 @@
 #include "RegisteredMembers.h"
 #include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
+#include "hostapi/HostFunctions.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
-#include "plugin/Definitions.h"
-#include "plugin/HostFunctions.h"
 #include "plugin/PluginInit.h"
 #include "plugin/PluginTables.h"
+#include "registration/Definitions.h"
 #include "support/DefinitionRecords.h"
 
 // Defined when the program runs under LeakSanitizer (AddressSanitizer includes it); null otherwise.

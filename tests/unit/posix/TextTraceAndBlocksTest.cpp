@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "diagnostics/DebugLog.h"
+#include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
+#include "platform/ZeroedBlockGuard.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
 #include "support/DebugCapture.h"
@@ -21,8 +23,6 @@
 #include "text/FolderItemPath.h"
 #include "text/HostTextView.h"
 #include "text/NativeTextToHostString.h"
-#include "text/TextEncodings.h"
-#include "text/ZeroedBlockGuard.h"
 
 namespace {
 

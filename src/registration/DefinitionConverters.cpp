@@ -1,10 +1,10 @@
-#include "plugin/DefinitionConverters.h"
+#include "registration/DefinitionConverters.h"
 
 #include <cstring>
 
 #include "diagnostics/DebugLog.h"
+#include "hostapi/HostFunctions.h"
 #include "platform/ZeroedAlloc.h"
-#include "plugin/HostFunctions.h"
 
 namespace {
 

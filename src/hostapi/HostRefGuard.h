@@ -2,7 +2,7 @@
 // Release() does it early; the slot is then null and nothing is given back twice.
 #pragma once
 
-#include "plugin/HostFunctions.h"
+#include "hostapi/HostFunctions.h"
 
 class HostRefGuard {
   public:

@@ -1,4 +1,6 @@
-#include "plugin/HostFunctions.h"
+#include "hostapi/HostFunctions.h"
+
+#include "hostapi/HostVersions.h"
 
 namespace {
 
@@ -53,16 +55,16 @@ bool CallHostBoolean(Args... args) {
 
 HostResolver ConnectedHostResolver = nullptr;
 double HostVersion = 0.0;
-std::uint32_t ApiLevel = 9;
+std::uint32_t ApiLevel = kApiLevelOldLayout;
 void* HostFunctionTable[kHostServiceCount] = {};
 std::uint32_t HostConnectionCount = 0;
 
 std::uint32_t ApiLevelForHostVersion(double version) {
-    if (version >= 2013.04) return 13;
-    if (version >= 2013.03) return 12;
-    if (version >= 2013.0) return 11;
-    if (version >= 2012.0) return 10;
-    return 9;
+    if (version >= kHostVersionApiLevel13) return kApiLevel13;
+    if (version >= kHostVersionApiLevel12) return kApiLevel12;
+    if (version >= kHostVersionApiLevel11) return kApiLevel11;
+    if (version >= kHostVersionApiLevel10) return kApiLevelCurrentLayout;
+    return kApiLevelOldLayout;
 }
 
 void ConnectHost(HostResolver resolver) {

@@ -1,7 +1,7 @@
 // The host's TextEncoding codes that the plugin recognises.
 #pragma once
 
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 inline constexpr TextEncoding kTextEncodingMacRoman = 0x00000000;
 inline constexpr TextEncoding kTextEncodingISOLatin1 = 0x00000201;

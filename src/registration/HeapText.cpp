@@ -1,4 +1,4 @@
-#include "plugin/HeapText.h"
+#include "registration/HeapText.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,9 @@
-#include "plugin/FlagRules.h"
+#include "registration/FlagRules.h"
 
 #include "diagnostics/DebugLog.h"
-#include "plugin/HostFunctions.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostVersions.h"
+#include "registration/FlagWords.h"
 
 namespace {
 
@@ -20,20 +22,20 @@ void MarkList(Record* list, DefinitionWord count, const char* nilListError) {
         return;
     }
     for (std::uint32_t i = 0; i < LowWord(count); ++i) {
-        if ((list[i].flags & 0xF0) == 0) list[i].flags |= 0x40;
+        if ((list[i].flags & kModuleMemberKindBits) == 0) list[i].flags |= kModuleMemberMark;
     }
 }
 
 }  // namespace
 
 void AdjustFlagsForHost(DefinitionWord& flags) {
-    if (HostVersion < 2020.02 && (flags & 0x708) == 0x308) {
-        flags &= ~DefinitionWord{0x308};
-        flags |= 0x4;
+    if (HostVersion < kHostVersionMemberFlags308 && (flags & kDateMemberFlagsMask) == kDateMemberFlags) {
+        flags &= ~kDateMemberFlags;
+        flags |= kPlainMemberFlag;
     }
-    if (flags & 0x40000) {
-        flags &= ~DefinitionWord{0x40000};
-        if (HostVersion >= 2010.029) flags |= 0x4;
+    if (flags & kPlainFlagRequest) {
+        flags &= ~kPlainFlagRequest;
+        if (HostVersion >= kHostVersionFlagRequest) flags |= kPlainMemberFlag;
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 // A HostString is the address of the host's record for the string. Word 1 holds the address one byte before
 // the first text byte, word 3 the text's length in bytes (in its low 32 bits). The plugin never writes it.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plugin/Definitions.h"
+#include "registration/Definitions.h"
 
 // Null for a null list with a count of 0 (silently), for a list given with only one of the two (with an
 // error line), and when no memory is to be had.

@@ -2,7 +2,7 @@
 // records in place; the meaning of the bits belongs to the host.
 #pragma once
 
-#include "plugin/Definitions.h"
+#include "registration/Definitions.h"
 
 // The 0x308 rule (hosts below 2020.02), then the 0x40000 rule (every host).
 void AdjustFlagsForHost(DefinitionWord& flags);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 struct ClassDefinition;
 struct MethodDefinition;

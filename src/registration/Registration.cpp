@@ -1,15 +1,17 @@
-#include "plugin/Registration.h"
+#include "registration/Registration.h"
 
 #include <cstring>
 
 #include "diagnostics/DebugLog.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostVersions.h"
 #include "platform/ZeroedAlloc.h"
-#include "plugin/DeclarationClauses.h"
-#include "plugin/DefinitionConverters.h"
-#include "plugin/FlagRules.h"
-#include "plugin/HeapText.h"
-#include "plugin/HostFunctions.h"
-#include "plugin/PluginTables.h"
+#include "registration/DeclarationClauses.h"
+#include "registration/DefinitionConverters.h"
+#include "registration/FlagRules.h"
+#include "registration/FlagWords.h"
+#include "registration/FormatBounded.h"
+#include "registration/HeapText.h"
 
 const char* PluginName = nullptr;
 
@@ -19,15 +21,17 @@ constexpr std::size_t kModuleNameCapacity = 100;
 
 // Hosts from 2013.0 up to 3000.0 take extensions and global methods only as modules.
 bool TakesDirectRegistration() {
-    return HostVersion >= 3000.0 || HostVersion < 2013.0;
+    return HostVersion >= kHostVersionDirectRegistration || HostVersion < kHostVersionModulesOnly;
 }
 
 // Holds what is made for a generated module until the module is handed to the host; a module that cannot be
 // completed releases it all again.
 class ModuleUnderConstruction {
   public:
-    // ownsDeclarations: the entries' declarations are rewritten copies made for this module.
-    explicit ModuleUnderConstruction(bool ownsDeclarations) : ownsDeclarations_(ownsDeclarations) {}
+    // ownsDeclarations: the entries' declarations are rewritten copies made for this module; property: the
+    // one property the module carries.
+    ModuleUnderConstruction(bool ownsDeclarations, PropertyDefinition* property)
+        : ownsDeclarations_(ownsDeclarations), property_(property) {}
     ~ModuleUnderConstruction() {
         if (entries_ && ownsDeclarations_) {
             for (std::uint32_t i = 0; i < entryCount_; ++i)
@@ -60,9 +64,9 @@ class ModuleUnderConstruction {
         }
         return true;
     }
-    // An entry is its source method marked with bit 0x10.
+    // An entry is its source method marked with kGeneratedEntryFlag.
     void append(MethodDefinition entry) {
-        entry.flags |= 0x10;
+        entry.flags |= kGeneratedEntryFlag;
         entries_[entryCount_++] = entry;
     }
     // Fills the module and hands it over: from here on it and everything it points to belong to the host.
@@ -71,9 +75,9 @@ class ModuleUnderConstruction {
         module_->name = name_;
         module_->methods = entries_;
         module_->methodCount = entryCount_;
-        module_->properties = &DebuggingProperty;
+        module_->properties = property_;
         module_->propertyCount = 1;
-        module_->flags = 4;
+        module_->flags = kModuleFlags;
         ModuleDefinition* module = module_;
         module_ = nullptr;
         name_ = nullptr;
@@ -83,6 +87,7 @@ class ModuleUnderConstruction {
 
   private:
     bool ownsDeclarations_;
+    PropertyDefinition* property_;
     ModuleDefinition* module_ = nullptr;
     char* name_ = nullptr;
     MethodDefinition* entries_ = nullptr;
@@ -105,17 +110,18 @@ MethodDefinition GeneratedEntry(const MethodDefinition& method, EntryPoint funct
 void SetPluginName(const char* name) {
     PluginName = name;
     for (const char* c = name; *c != '\0'; ++c) {
+        // The line is read by tools that watch the trace: kept letter for letter, "containts" included.
         if (*c == ' ') DebugLogText("Warning: plugin name containts space character", name);
     }
 }
 
-void RegisterClassExtension(ClassDefinition* classDefinition) {
+void RegisterClassExtension(ClassDefinition* classDefinition, PropertyDefinition* moduleProperty) {
     AdjustClassFlags(classDefinition);
     if (!TakesDirectRegistration()) {
-        RegisterExtensionModule(classDefinition);
+        RegisterExtensionModule(classDefinition, moduleProperty);
         return;
     }
-    if (ApiLevel >= 10) {
+    if (ApiLevel >= kApiLevelCurrentLayout) {
         classDefinition->version = ApiLevel;
         PluginRegisterClassExtension(classDefinition);
         return;
@@ -127,7 +133,8 @@ void RegisterClassExtension(ClassDefinition* classDefinition) {
     ZeroedFree(oldLayout);
 }
 
-void RegisterGlobalMethods(MethodDefinition* methods, std::int32_t count) {
+void RegisterGlobalMethods(MethodDefinition* methods, std::int32_t count,
+                           PropertyDefinition* moduleProperty) {
     if (methods && count > 0) {
         for (std::int32_t i = 0; i < count; ++i) AdjustFlagsForHost(methods[i].flags);
     }
@@ -141,21 +148,21 @@ void RegisterGlobalMethods(MethodDefinition* methods, std::int32_t count) {
     if (!methods) return;
     char name[kModuleNameCapacity] = {};
     if (FormatBounded(name, sizeof name, "%s%s", PluginName, "GlobalsXKZ") < 0) return;
-    ModuleUnderConstruction globals{false};
+    ModuleUnderConstruction globals{false, moduleProperty};
     if (!globals.begin(name) || !globals.allocateEntries(count)) return;
     // Global methods keep their declarations; each entry is a whole copy of its method.
     for (std::int32_t i = 0; i < count; ++i) globals.append(methods[i]);
     globals.registerWithHost();
 }
 
-void RegisterExtensionModule(ClassDefinition* classDefinition) {
+void RegisterExtensionModule(ClassDefinition* classDefinition, PropertyDefinition* moduleProperty) {
     const std::uint32_t methodCount = LowWord(classDefinition->methodCount);
     if (methodCount == 0) return;
     const MethodDefinition* methods = classDefinition->methods;
     char name[kModuleNameCapacity] = {};
     if (FormatBounded(name, sizeof name, "%s%s%s", classDefinition->name, PluginName, "ExtensionXKZ") < 0)
         return;
-    ModuleUnderConstruction extension{true};
+    ModuleUnderConstruction extension{true, moduleProperty};
     if (!extension.begin(name)) return;
     std::int64_t getters = 0;
     std::int64_t setters = 0;
@@ -185,8 +192,8 @@ void RegisterModule(ModuleDefinition* moduleDefinition) {
     if (!moduleDefinition) return;
     MarkModuleMembers(moduleDefinition);
     AdjustModuleFlags(moduleDefinition);
-    if (moduleDefinition->flags == 0) moduleDefinition->flags = 4;
-    if (ApiLevel >= 10) {
+    if (moduleDefinition->flags == 0) moduleDefinition->flags = kModuleFlags;
+    if (ApiLevel >= kApiLevelCurrentLayout) {
         moduleDefinition->version = ApiLevel;
         PluginRegisterModule(moduleDefinition);
         return;

@@ -1,9 +1,10 @@
-#include "plugin/DeclarationClauses.h"
+#include "registration/DeclarationClauses.h"
 
 #include <cstring>
 
 #include "diagnostics/DebugLog.h"
-#include "plugin/HeapText.h"
+#include "registration/FormatBounded.h"
+#include "registration/HeapText.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ char* AddAssignsClause(char* text) {
             written =
                 FormatBounded(buffer.text + position, buffer.roomAt(position), "(assigns value%s)", blank);
     } else {
+        // Kept letter for letter, in German, as tools that watch the trace know it.
         DebugLogText("Error: Keine Klammer in der Deklaration", text);
     }
     FreeHeapText(text);
