@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "StandInHost.h"
+#include "standin/StandInHost.h"
 
 namespace {
 

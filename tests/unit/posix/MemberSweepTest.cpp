@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "StandInHost.h"
 #include "dates/HostDates.h"
 #include "diagnostics/DebugLog.h"
 #include "files/FolderItemDates.h"
@@ -27,6 +26,7 @@
 #include "platform/posix/Testing.h"
 #include "plugin/PluginTables.h"
 #include "registration/Definitions.h"
+#include "standin/StandInHost.h"
 #include "support/DebugCapture.h"
 #include "support/FileFeatureFixture.h"
 #include "support/ScopedTimeZone.h"

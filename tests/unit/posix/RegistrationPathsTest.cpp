@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "RegisteredMembers.h"
 #include "diagnostics/DebugLog.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
@@ -18,6 +17,7 @@
 #include "plugin/PluginTables.h"
 #include "registration/Definitions.h"
 #include "registration/Registration.h"
+#include "standin/RegisteredMembers.h"
 #include "support/DebugCapture.h"
 #include "support/DefinitionRecords.h"
 #include "support/PluginFixture.h"

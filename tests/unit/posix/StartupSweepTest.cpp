@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "RegisteredMembers.h"
-#include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
 #include "hostapi/HostFunctions.h"
 #include "platform/ZeroedAlloc.h"
@@ -30,6 +28,8 @@
 #include "plugin/PluginInit.h"
 #include "plugin/PluginTables.h"
 #include "registration/Definitions.h"
+#include "standin/RegisteredMembers.h"
+#include "standin/StandInHost.h"
 #include "support/DefinitionRecords.h"
 
 // Defined when the program runs under LeakSanitizer (AddressSanitizer includes it); null otherwise.
