@@ -22,11 +22,17 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
-# Unit tests: linked in-process with the core and the stand-in host. Tests under a platform folder use what
-# only that platform's services offer (the POSIX stand-in's fault seams, say).
+# Unit tests: linked in-process with the core and the stand-in host; tests/unit/<folder of src>/ and
+# tests/standin/ for the stand-in host's own. Tests under a platform folder use what only that platform's
+# services offer (the POSIX stand-in's fault seams, say).
 file(GLOB FILETIME_UNIT_TEST_SOURCES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/tests/unit/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/unit/*/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/standin/*.cpp)
+list(FILTER FILETIME_UNIT_TEST_SOURCES EXCLUDE REGEX "/tests/unit/(posix|win32)/")
+file(GLOB FILETIME_UNIT_TEST_PLATFORM_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/unit/*/${FILETIME_PLATFORM}/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/unit/${FILETIME_PLATFORM}/*.cpp)
+list(APPEND FILETIME_UNIT_TEST_SOURCES ${FILETIME_UNIT_TEST_PLATFORM_SOURCES})
 if(FILETIME_UNIT_TEST_SOURCES AND TARGET filetime_standin_host)
     add_executable(filetime_unit_tests ${FILETIME_UNIT_TEST_SOURCES})
     target_include_directories(filetime_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,5 +1,6 @@
 // File times to host Date and DateTime objects and back, in UTC, and the writer's refusals. The local-time
-// readings depend on the machine's zone; they are tested where TZ can be set (posix/LocalTimeConversionTest).
+// readings depend on the machine's zone; they are tested where TZ can be set
+// (dates/posix/LocalTimeConversionTest).
 #include <gtest/gtest.h>
 
 #include <cstdint>
