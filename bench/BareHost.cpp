@@ -4,7 +4,7 @@
 #include <deque>
 #include <stdexcept>
 
-#include "StandInHost.h"
+#include "standin/StandInHost.h"
 
 namespace bench {
 

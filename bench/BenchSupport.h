@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string>
 
-#include "StandInHost.h"
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
+#include "standin/StandInHost.h"
 
 namespace bench {
 

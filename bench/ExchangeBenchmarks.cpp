@@ -6,8 +6,8 @@
 #include "BenchSupport.h"
 #include "diagnostics/DebugLog.h"
 #include "files/ExchangeFiles.h"
+#include "hostapi/HostFunctions.h"
 #include "platform/Win32.h"
-#include "plugin/HostFunctions.h"
 
 namespace bench {
 namespace {

@@ -10,8 +10,8 @@
 #include "BenchSupport.h"
 #include "diagnostics/DebugLog.h"
 #include "files/FolderItemDates.h"
+#include "hostapi/HostFunctions.h"
 #include "platform/Win32.h"
-#include "plugin/HostFunctions.h"
 
 namespace bench {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "BareHost.h"
 #include "BenchSupport.h"
-#include "plugin/HostFunctions.h"
+#include "hostapi/HostFunctions.h"
 #include "text/HostTextView.h"
 
 namespace bench {

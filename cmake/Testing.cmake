@@ -12,6 +12,15 @@ if(FILETIME_PLATFORM_TEST_SUPPORT_SOURCES)
     target_link_libraries(filetime_platform_test_support PRIVATE filetime_warnings)
 endif()
 
+# The include graph runs down the layers of src/ (scripts/check-layers). The check must also see the faults it
+# is there for: tests/check-layers/ is a tree of upward and forbidden includes, each of which it must report.
+add_test(NAME source_layers COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR})
+add_test(NAME source_layers_check_rejects_counterexample
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR}/tests/check-layers)
+set_tests_properties(source_layers source_layers_check_rejects_counterexample PROPERTIES LABELS layers)
+set_tests_properties(source_layers_check_rejects_counterexample PROPERTIES PASS_REGULAR_EXPRESSION
+    "Upward.h:4: .*text/ includes plugin/, a layer above it.*Upward.h:5: .*src/ includes nothing of standin/.*UsesInternals.cpp:2: .*an internal header of the stand-in host")
+
 if(WIN32)
     if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/WindowsTesting.cmake)
         message(STATUS "Windows test support not present; building the library only")
@@ -22,11 +31,17 @@ else()
     find_package(GTest REQUIRED)
 endif()
 
-# Unit tests: linked in-process with the core and the stand-in host. Tests under a platform folder use what
-# only that platform's services offer (the POSIX stand-in's fault seams, say).
+# Unit tests: linked in-process with the core and the stand-in host; tests/unit/<folder of src>/ and
+# tests/standin/ for the stand-in host's own. Tests under a platform folder use what only that platform's
+# services offer (the POSIX stand-in's fault seams, say).
 file(GLOB FILETIME_UNIT_TEST_SOURCES CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/tests/unit/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/unit/*/*.cpp
+    ${PROJECT_SOURCE_DIR}/tests/standin/*.cpp)
+list(FILTER FILETIME_UNIT_TEST_SOURCES EXCLUDE REGEX "/tests/unit/(posix|win32)/")
+file(GLOB FILETIME_UNIT_TEST_PLATFORM_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/unit/*/${FILETIME_PLATFORM}/*.cpp
     ${PROJECT_SOURCE_DIR}/tests/unit/${FILETIME_PLATFORM}/*.cpp)
+list(APPEND FILETIME_UNIT_TEST_SOURCES ${FILETIME_UNIT_TEST_PLATFORM_SOURCES})
 if(FILETIME_UNIT_TEST_SOURCES AND TARGET filetime_standin_host)
     add_executable(filetime_unit_tests ${FILETIME_UNIT_TEST_SOURCES})
     target_include_directories(filetime_unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,11 +1,11 @@
-#include "CommandLine.h"
+#include "tools/CommandLine.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
-#include "ToolError.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 namespace {

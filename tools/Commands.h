@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DateText.h"
-#include "PluginSession.h"
+#include "tools/DateText.h"
+#include "tools/PluginSession.h"
 
 namespace filetime_tool {
 

@@ -1,9 +1,9 @@
-#include "DateText.h"
+#include "tools/DateText.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "SystemServices.h"
+#include "tools/SystemServices.h"
 
 namespace filetime_tool {
 namespace {

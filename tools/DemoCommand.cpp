@@ -8,8 +8,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "Commands.h"
-#include "ToolError.h"
+#include "tools/Commands.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 namespace {

@@ -2,10 +2,10 @@
 // where the items are afterwards.
 #include <ostream>
 
-#include "Commands.h"
-#include "ExchangeResult.h"
-#include "SystemServices.h"
-#include "ToolError.h"
+#include "tools/Commands.h"
+#include "tools/ExchangeResult.h"
+#include "tools/SystemServices.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "ExchangeResult.h"
+#include "tools/ExchangeResult.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "Commands.h"
-#include "Json.h"
+#include "tools/Commands.h"
+#include "tools/Json.h"
 
 namespace filetime_tool {
 

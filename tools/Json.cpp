@@ -1,4 +1,4 @@
-#include "Json.h"
+#include "tools/Json.h"
 
 #include <cmath>
 #include <cstdio>

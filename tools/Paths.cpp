@@ -1,11 +1,11 @@
-#include "Paths.h"
+#include "tools/Paths.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "StandInHost.h"
-#include "SystemServices.h"
-#include "ToolError.h"
+#include "standin/StandInHost.h"
+#include "tools/SystemServices.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 

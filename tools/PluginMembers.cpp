@@ -1,4 +1,4 @@
-#include "PluginMembers.h"
+#include "tools/PluginMembers.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RegisteredMembers.h"
+#include "standin/RegisteredMembers.h"
 
 namespace filetime_tool {
 

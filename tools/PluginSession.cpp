@@ -1,14 +1,14 @@
-#include "PluginSession.h"
+#include "tools/PluginSession.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
-#include "LocalTime.h"
-#include "PluginLibrary.h"
-#include "SystemServices.h"
-#include "ToolError.h"
+#include "standin/LocalTime.h"
+#include "standin/PluginLibrary.h"
+#include "tools/SystemServices.h"
+#include "tools/ToolError.h"
 
 #ifndef FILETIME_DEFAULT_LIBRARY
 #error "the build names the library's file in FILETIME_DEFAULT_LIBRARY"

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "DateText.h"
-#include "PluginMembers.h"
-#include "RegisteredMembers.h"
-#include "StandInHost.h"
+#include "standin/RegisteredMembers.h"
+#include "standin/StandInHost.h"
+#include "tools/DateText.h"
+#include "tools/PluginMembers.h"
 
 namespace filetime_tool {
 

@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <ostream>
 
-#include "CommandLine.h"
-#include "Commands.h"
-#include "Paths.h"
-#include "ToolError.h"
-#include "Usage.h"
+#include "tools/CommandLine.h"
+#include "tools/Commands.h"
+#include "tools/Paths.h"
+#include "tools/ToolError.h"
+#include "tools/Usage.h"
 
 namespace filetime_tool {
 namespace {

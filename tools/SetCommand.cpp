@@ -1,9 +1,9 @@
 // filetime set: one time through the registered setter, then read back and checked.
 #include <ostream>
 
-#include "Commands.h"
-#include "SystemServices.h"
-#include "ToolError.h"
+#include "tools/Commands.h"
+#include "tools/SystemServices.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DateText.h"
+#include "tools/DateText.h"
 
 namespace filetime_tool {
 

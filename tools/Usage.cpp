@@ -1,8 +1,8 @@
-#include "Usage.h"
+#include "tools/Usage.h"
 
 #include <cstdio>
 
-#include "ExchangeResult.h"
+#include "tools/ExchangeResult.h"
 
 namespace filetime_tool {
 namespace {

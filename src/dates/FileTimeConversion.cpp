@@ -2,7 +2,7 @@
 
 #include "dates/HostDates.h"
 #include "diagnostics/DebugLog.h"
-#include "plugin/HostFunctions.h"
+#include "hostapi/HostFunctions.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "hostapi/HostTypes.h"
 #include "platform/Win32.h"
-#include "plugin/HostTypes.h"
 
 // A new Date (the caller owns the reference) for a file time in UTC, or null. In UTC it has offset 0; in
 // local time it is a local Date whose fields carry the offset in force at that date.

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "diagnostics/DebugLog.h"
-#include "plugin/HostFunctions.h"
-#include "text/HostRefGuard.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostRefGuard.h"
 
 namespace {
 
@@ -84,6 +84,7 @@ HostObject NewDate(std::int32_t year, std::int32_t month, std::int32_t day, std:
         return date;
     }
 
+    // This line and "Date Constructor 2 missing!?" are kept letter for letter, "!?" included.
     if (DebugFlag) DebugLogMessage("Date Constructor 3 missing!?");
     REALSetPropValueInteger(date, "Day", 3);
     SetDateFields(date, year, month, day, hour, minute, second);

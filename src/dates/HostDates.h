@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 // Declarations by which the host's constructors are found, exactly as the host spells them.
 inline constexpr char kDateConstructorWithOffset[] =

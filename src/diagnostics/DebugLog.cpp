@@ -72,16 +72,3 @@ void DebugLogInts7(const char* tag, std::int32_t a, std::int32_t b, std::int32_t
                    static_cast<int>(b), static_cast<int>(c), static_cast<int>(d), static_cast<int>(e),
                    static_cast<int>(f), static_cast<int>(g));
 }
-
-int FormatBounded(char* buffer, std::size_t capacity, const char* format, ...) {
-    if (!buffer || capacity == 0) return -1;
-    va_list args;
-    va_start(args, format);
-    const int written = std::vsnprintf(buffer, capacity, format, args);
-    va_end(args);
-    if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
-        buffer[0] = '\0';
-        return -1;
-    }
-    return written;
-}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/PrintfFormat.h"
 #include "platform/Win32.h"
 
 // 0 (off) or 1 (on); 0 when the library is loaded.
@@ -22,15 +23,6 @@ void setDebugging(std::uint8_t value);
 inline constexpr char kDebugLinePrefix[] = "XKZ Debug: ";
 // A line is composed in a buffer of this size, so it carries at most 4095 characters.
 inline constexpr std::size_t kDebugLineCapacity = 4096;
-
-#if defined(__clang__)
-// clang knows no gnu_printf; its printf checks the C library's conventions.
-#define FILETIME_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
-#elif defined(__GNUC__)
-#define FILETIME_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
-#else
-#define FILETIME_PRINTF_FORMAT(f, a)
-#endif
 
 // The raw writer: printf conventions, no prefix, no line terminator.
 void DebugWriteLine(const char* format, ...) FILETIME_PRINTF_FORMAT(1, 2);
@@ -46,7 +38,3 @@ void DebugLogInts6(const char* tag, std::int32_t a, std::int32_t b, std::int32_t
                    std::int32_t e, std::int32_t f);
 void DebugLogInts7(const char* tag, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
                    std::int32_t e, std::int32_t f, std::int32_t g);
-
-// Bounded formatting into a caller's buffer: the number of characters written, or -1 (and an empty string
-// when the capacity allows one) when the text and its terminator do not fit or the format cannot be applied.
-int FormatBounded(char* buffer, std::size_t capacity, const char* format, ...) FILETIME_PRINTF_FORMAT(3, 4);

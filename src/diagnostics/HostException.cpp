@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <typeinfo>
 
-#include "plugin/HostFunctions.h"
-#include "text/NativeTextToHostString.h"
-#include "text/TextEncodings.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostStringBuilder.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ constexpr ExceptionRow kExceptionRows[] = {
 }  // namespace
 
 void RaiseHostException(const char* className, const char* message) {
-    HostString text = CString2RB(message, kTextEncodingUTF8);
+    HostString text = BuildUTF8HostString(message);
     HostObject exception = PluginNewInstance(className);
     if (!exception) exception = PluginNewInstance("RuntimeException");
     if (exception) {

@@ -7,8 +7,8 @@
 #include "files/NilFolderItem.h"
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
+#include "platform/ZeroedBlockGuard.h"
 #include "text/FolderItemPath.h"
-#include "text/ZeroedBlockGuard.h"
 
 namespace {
 

@@ -9,6 +9,6 @@
 
 #include <cstdint>
 
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 std::int32_t ExchangeFilesXKZ(HostObject first, HostObject second);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "plugin/HostTypes.h"
+#include "hostapi/HostTypes.h"
 
 // --- Date members
 HostObject getModificationDateXKZ(HostObject folderItem, std::uint32_t utc);

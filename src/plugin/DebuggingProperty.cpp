@@ -1,7 +1,9 @@
-// The hidden Boolean property Debugging, which switches the trace on and off; the registration code attaches
-// it to every module it generates. Kept apart from the member tables, which it does not need.
+// The hidden Boolean property Debugging, which switches the trace on and off; start-up hands it to the
+// registration, which attaches it to every module it generates. Kept apart from the member tables, which it
+// does not need.
 #include "diagnostics/DebugLog.h"
 #include "plugin/PluginTables.h"
+#include "registration/FlagWords.h"
 
 namespace {
 AttributeDefinition DebuggingAttributes[] = {
@@ -10,13 +12,13 @@ AttributeDefinition DebuggingAttributes[] = {
 }  // namespace
 
 PropertyDefinition DebuggingProperty = {
-    0,                    // reserved
-    "Debugging",          // name
-    "Boolean",            // type
-    0x26,                 // flags
-    Entry(getDebugging),  // getter: DebugFlag as a host Boolean
-    Entry(setDebugging),  // setter: DebugFlag on for any non-zero byte
-    {},                   // reserved
-    1,                    // attributeCount
-    DebuggingAttributes,  // attributes
+    0,                        // reserved
+    "Debugging",              // name
+    "Boolean",                // type
+    kDebuggingPropertyFlags,  // flags
+    Entry(getDebugging),      // getter: DebugFlag as a host Boolean
+    Entry(setDebugging),      // setter: DebugFlag on for any non-zero byte
+    {},                       // reserved
+    1,                        // attributeCount
+    DebuggingAttributes,      // attributes
 };

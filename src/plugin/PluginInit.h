@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/Definitions.h"
+#include "registration/Definitions.h"
 
 // Registers the plugin's own tables; run once per process, by REALPluginMain.
 void PluginInit();

@@ -2,33 +2,35 @@
 
 #include "files/ExchangeFiles.h"
 #include "files/FolderItemDates.h"
+#include "registration/FlagWords.h"
 
 // Each declaration goes to the host exactly as written here.
 MethodDefinition FolderItemMethods[kFolderItemMethodCount] = {
     // Date members.
     {Entry(getModificationDateXKZ), Entry(setModificationDateXKZ),
-     "ModificationDateXKZ(UTC as boolean = false) as date", 0x308},
+     "ModificationDateXKZ(UTC as boolean = false) as date", kDateMemberFlags},
     {Entry(getCreationDateXKZ), Entry(setCreationDateXKZ), "CreationDateXKZ(UTC as boolean = false) as date",
-     0x308},
+     kDateMemberFlags},
     {Entry(getBackupDateXKZ), Entry(setBackupDateXKZ), "BackupDateXKZ(UTC as boolean = false) as date",
-     0x308},
+     kDateMemberFlags},
     {Entry(getAttributeModificationDateXKZ), Entry(setAttributeModificationDateXKZ),
-     "AttributeModificationDateXKZ(UTC as boolean = false) as date", 0x308},
+     "AttributeModificationDateXKZ(UTC as boolean = false) as date", kDateMemberFlags},
     {Entry(getAccessDateXKZ), Entry(setAccessDateXKZ), "AccessDateXKZ(UTC as boolean = false) as date",
-     0x308},
-    {Entry(getAddedToDirectoryDateXKZ), nullptr, "AddedToDirectoryDateXKZ as date", 0x200},
+     kDateMemberFlags},
+    {Entry(getAddedToDirectoryDateXKZ), nullptr, "AddedToDirectoryDateXKZ as date", kGetterOnlyMemberFlags},
     // DateTime members.
     {Entry(getModificationDateTimeXKZ), Entry(setModificationDateTimeXKZ),
-     "ModificationDateTimeXKZ(UTC as boolean = false) as DateTime", 0x4},
+     "ModificationDateTimeXKZ(UTC as boolean = false) as DateTime", kPlainMemberFlag},
     {Entry(getCreationDateTimeXKZ), Entry(setCreationDateTimeXKZ),
-     "CreationDateTimeXKZ(UTC as boolean = false) as DateTime", 0x4},
+     "CreationDateTimeXKZ(UTC as boolean = false) as DateTime", kPlainMemberFlag},
     {Entry(getBackupDateTimeXKZ), Entry(setBackupDateTimeXKZ),
-     "BackupDateTimeXKZ(UTC as boolean = false) as DateTime", 0x4},
+     "BackupDateTimeXKZ(UTC as boolean = false) as DateTime", kPlainMemberFlag},
     {Entry(getAttributeModificationDateTimeXKZ), Entry(setAttributeModificationDateTimeXKZ),
-     "AttributeModificationDateTimeXKZ(UTC as boolean = false) as DateTime", 0x4},
+     "AttributeModificationDateTimeXKZ(UTC as boolean = false) as DateTime", kPlainMemberFlag},
     {Entry(getAccessDateTimeXKZ), Entry(setAccessDateTimeXKZ),
-     "AccessDateTimeXKZ(UTC as boolean = false) as DateTime", 0x4},
-    {Entry(getAddedToDirectoryDateTimeXKZ), nullptr, "AddedToDirectoryDateTimeXKZ as DateTime", 0x200},
+     "AccessDateTimeXKZ(UTC as boolean = false) as DateTime", kPlainMemberFlag},
+    {Entry(getAddedToDirectoryDateTimeXKZ), nullptr, "AddedToDirectoryDateTimeXKZ as DateTime",
+     kGetterOnlyMemberFlags},
 };
 
 ClassDefinition FolderItemClass = {
@@ -45,7 +47,7 @@ ClassDefinition FolderItemClass = {
     {},                      // reserved
     nullptr,                 // constants
     0,                       // constantCount
-    0x308,                   // flags
+    kDateMemberFlags,        // flags
     nullptr,                 // sharedProperties
     0,                       // sharedPropertyCount
     nullptr,                 // sharedMethods
@@ -54,5 +56,5 @@ ClassDefinition FolderItemClass = {
 
 MethodDefinition GlobalMethods[kGlobalMethodCount] = {
     {Entry(ExchangeFilesXKZ), nullptr,
-     "ExchangeFilesXKZ(first as folderitem, second as folderitem) as integer", 0x4},
+     "ExchangeFilesXKZ(first as folderitem, second as folderitem) as integer", kPlainMemberFlag},
 };

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "plugin/Definitions.h"
+#include "registration/Definitions.h"
 
 inline constexpr std::size_t kFolderItemMethodCount = 12;
 // The DateTime members are the last six of the FolderItem method table.

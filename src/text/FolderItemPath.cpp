@@ -1,8 +1,8 @@
 #include "text/FolderItemPath.h"
 
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostRefGuard.h"
 #include "platform/ZeroedAlloc.h"
-#include "plugin/HostFunctions.h"
-#include "text/HostRefGuard.h"
 #include "text/HostTextView.h"
 
 FolderItemPath::FolderItemPath(HostObject folderItem) : folderItem_(folderItem) {

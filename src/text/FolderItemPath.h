@@ -2,8 +2,8 @@
 // locked, asks the host for the path when it is first needed, and gives everything back on release.
 #pragma once
 
+#include "hostapi/HostTypes.h"
 #include "platform/Win32.h"
-#include "plugin/HostTypes.h"
 
 class FolderItemPath {
   public:

@@ -2,15 +2,16 @@
 
 #include <cstring>
 
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostVersions.h"
+#include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
-#include "plugin/HostFunctions.h"
+#include "platform/ZeroedBlockGuard.h"
+#include "text/HighBytes.h"
 #include "text/NativeTextToHostString.h"
-#include "text/TextEncodings.h"
-#include "text/ZeroedBlockGuard.h"
 
 namespace {
 
-constexpr double kStringDataVersion = 2012.0;  // PluginGetStringData
 constexpr WCHAR kEmptyText[1] = {0};
 constexpr WCHAR kByteOrderMark = 0xFEFF;
 constexpr WCHAR kSwappedByteOrderMark = 0xFFFE;
@@ -18,21 +19,6 @@ constexpr WCHAR kSwappedByteOrderMark = 0xFFFE;
 // A block for `length` units and two zero units after them.
 void* UnitBlock(std::int64_t length) {
     return ZeroedAlloc(2 * length + 4);
-}
-
-// Sixteen bytes at a time, which the compiler tests together; the scan stops at the first block that holds a
-// byte above 0x7F.
-bool AnyByteAbove7F(const unsigned char* bytes, std::int32_t count) {
-    constexpr std::int32_t kBlock = 16;
-    std::int32_t i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        unsigned char high = 0;
-        for (std::int32_t k = 0; k < kBlock; ++k) high |= bytes[i + k];
-        if (high > 0x7F) return true;
-    }
-    for (; i < count; ++i)
-        if (bytes[i] > 0x7F) return true;
-    return false;
 }
 
 }  // namespace
@@ -156,7 +142,7 @@ void HostTextView::ComputeUTF16() {
 
     const WCHAR* units = nullptr;
     std::uint32_t byteLength = 0;
-    if (HostVersion >= kStringDataVersion) {
+    if (HostVersion >= kHostVersionStringData) {
         if (PluginGetStringData(source_, kREALTextEncodingUTF16, &dataRecord_)) {
             dataRecordHeld_ = true;
             units = reinterpret_cast<const WCHAR*>(dataRecord_.data);

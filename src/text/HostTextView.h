@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "hostapi/HostStringRecord.h"
+#include "hostapi/HostTypes.h"
 #include "platform/Win32.h"
-#include "plugin/HostTypes.h"
-#include "text/HostStringRecord.h"
 
 // A host string's raw bytes, straight from its record, with the string locked while the view lives.
 class HostBytesView {

@@ -5,39 +5,23 @@
 
 #include "diagnostics/DebugLog.h"
 #include "diagnostics/HostException.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostRefGuard.h"
+#include "hostapi/HostStringBuilder.h"
+#include "hostapi/HostVersions.h"
+#include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
-#include "plugin/HostFunctions.h"
-#include "text/HostRefGuard.h"
-#include "text/TextEncodings.h"
-#include "text/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlockGuard.h"
+#include "text/HighBytes.h"
 
 namespace {
 
-constexpr double kOneStepBuildVersion = 2012.0;  // REALBuildStringWithEncoding
-constexpr double kHostUTF32Version = 2013.0;     // the host converts UTF-32 itself
-constexpr std::int64_t kMaxByteCount = 2147483647;
 // Shorter UTF-32 texts are converted on the stack on older hosts.
 constexpr std::int64_t kStackCodePoints = 200;
 
-bool HasByteAbove7F(const void* data, std::int64_t count) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::int64_t i = 0; i < count; ++i)
-        if (bytes[i] > 0x7F) return true;
-    return false;
-}
-
-HostString BuildWithEncoding(const void* data, std::int32_t count, TextEncoding encoding) {
-    const char* bytes = static_cast<const char*>(data);
-    if (HostVersion >= kOneStepBuildVersion) return REALBuildStringWithEncoding(bytes, count, encoding);
-    HostString string = REALBuildString(bytes, count);
-    if (!string) return nullptr;
-    REALSetStringEncoding(string, encoding);
-    return string;
-}
-
 HostString BuildUnicodeString(const void* data, std::int64_t count, TextEncoding encoding) {
     if (!data || count <= 0) return nullptr;
-    if (count > kMaxByteCount) {
+    if (count > kMaxHostStringBytes) {
         if (DebugFlag) DebugLogMessage("Count too big for REALBuildUnicodeString.");
         return nullptr;
     }
@@ -47,7 +31,7 @@ HostString BuildUnicodeString(const void* data, std::int64_t count, TextEncoding
         case kTextEncodingISOLatin1:
         case kTextEncodingWindowsLatin1:
         case kTextEncodingUndeclared:
-            if (!HasByteAbove7F(data, count)) encoding = kTextEncodingASCII;
+            if (!AnyByteAbove7F(data, count)) encoding = kTextEncodingASCII;
             break;
         case kTextEncodingASCII:
         case kTextEncodingUTF8:
@@ -60,7 +44,7 @@ HostString BuildUnicodeString(const void* data, std::int64_t count, TextEncoding
             if (DebugFlag) DebugLogUnsigned("Unknown encoding in REALBuildUnicodeString", encoding);
             break;
     }
-    return BuildWithEncoding(data, byteCount, encoding);
+    return BuildHostString(static_cast<const char*>(data), byteCount, encoding);
 }
 
 }  // namespace
@@ -82,7 +66,7 @@ HostString REALBuildUnicodeStringUTF16(const void* data, std::int32_t byteCount)
     const char* bytes = static_cast<const char*>(data);
     HostString temporary = nullptr;
     HostRefGuard temporaryGuard(&temporary);  // given back after the conversion, also when it unwinds
-    if (HostVersion >= kOneStepBuildVersion) {
+    if (HostVersion >= kHostVersionBuildWithEncoding) {
         temporary = REALBuildStringWithEncoding(bytes, byteCount, kREALTextEncodingUTF16);
         if (!temporary) return nullptr;
     } else {
@@ -97,7 +81,7 @@ HostString REALBuildUnicodeStringUTF16(const void* data, std::int32_t byteCount)
 }
 
 HostString REALBuildUnicodeStringUTF32(const void* data, std::int32_t byteCount) {
-    if (HostVersion >= kHostUTF32Version) {
+    if (HostVersion >= kHostVersionConvertsUTF32) {
         HostString temporary =
             REALBuildStringWithEncoding(static_cast<const char*>(data), byteCount, kREALTextEncodingUTF32);
         if (!temporary) return nullptr;
@@ -154,7 +138,7 @@ HostString CString2RB(const char* text, TextEncoding encoding) {
         DebugLogMessage("Error: kREALTextEncodingUTF32 not useful for CString2RB!");
     if (!text) return nullptr;
     const auto count = static_cast<std::int64_t>(std::strlen(text));
-    if (DebugFlag && encoding == kTextEncodingASCII && HasByteAbove7F(text, count))
+    if (DebugFlag && encoding == kTextEncodingASCII && AnyByteAbove7F(text, count))
         DebugLogText("Error: text is not ascii", text);
     return REALBuildUnicodeString(text, count, encoding);
 }

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "hostapi/HostTypes.h"
 #include "platform/Win32.h"
-#include "plugin/HostTypes.h"
 
 // Zero-terminated 8-bit text; null for null or empty text.
 HostString CString2RB(const char* text, TextEncoding encoding);

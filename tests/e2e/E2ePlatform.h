@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "PluginLibrary.h"
-#include "StandInHost.h"
+#include "standin/PluginLibrary.h"
+#include "standin/StandInHost.h"
 
 namespace e2e {
 
-// The plugin library is loaded as the host loads it, by the stand-in host's loader (host/PluginLibrary.h),
+// The plugin library is loaded as the host loads it, by the stand-in host's loader (standin/PluginLibrary.h),
 // which the command-line host uses too.
 using standin::LoadPluginEntry;
 using standin::PluginEntry;

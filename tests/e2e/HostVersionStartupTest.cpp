@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "RegisteredMembers.h"
-#include "StandInHost.h"
 #include "e2e/FreshProcess.h"
 #include "e2e/HostBands.h"
 #include "e2e/StartPlugin.h"
+#include "standin/RegisteredMembers.h"
+#include "standin/StandInHost.h"
 
 namespace {
 

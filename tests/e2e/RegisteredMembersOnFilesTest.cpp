@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "RegisteredMembers.h"
-#include "StandInHost.h"
 #include "e2e/E2ePlatform.h"
 #include "e2e/FreshProcess.h"
 #include "e2e/HostBands.h"
 #include "e2e/ScratchDirectory.h"
 #include "e2e/StartPlugin.h"
+#include "standin/RegisteredMembers.h"
+#include "standin/StandInHost.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PluginLibrary.h"
-#include "StandInHost.h"
+#include "standin/PluginLibrary.h"
+#include "standin/StandInHost.h"
 
 namespace e2e {
 

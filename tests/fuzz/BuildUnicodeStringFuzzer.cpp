@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "hostapi/TextEncodings.h"
 #include "text/NativeTextToHostString.h"
-#include "text/TextEncodings.h"
 
 namespace {
 

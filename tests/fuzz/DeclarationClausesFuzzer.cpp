@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "plugin/DeclarationClauses.h"
-#include "plugin/HeapText.h"
+#include "registration/DeclarationClauses.h"
+#include "registration/HeapText.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "registration/FormatBounded.h"
 
 namespace {
 

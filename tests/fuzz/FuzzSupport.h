@@ -11,12 +11,12 @@
 #include <sstream>
 #include <string>
 
-#include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostTypes.h"
+#include "hostapi/TextEncodings.h"
 #include "platform/posix/Testing.h"
-#include "plugin/HostFunctions.h"
-#include "plugin/HostTypes.h"
-#include "text/TextEncodings.h"
+#include "standin/StandInHost.h"
 
 [[noreturn]] inline void FuzzFailure(const char* condition, const char* file, int line,
                                      const std::string& detail) {

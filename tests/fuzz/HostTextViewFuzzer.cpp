@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
 #include "text/HostTextView.h"
-#include "text/TextEncodings.h"
 
 namespace {
 

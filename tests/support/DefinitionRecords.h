@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/ZeroedAlloc.h"
-#include "plugin/Definitions.h"
-#include "plugin/HeapText.h"
+#include "registration/Definitions.h"
+#include "registration/HeapText.h"
 
 // Word n of a record.
 inline DefinitionWord WordOf(const void* record, std::size_t n) {

@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "StandInHost.h"
 #include "diagnostics/DebugLog.h"
-#include "plugin/HostFunctions.h"
-#include "plugin/HostTypes.h"
+#include "hostapi/HostFunctions.h"
+#include "hostapi/HostTypes.h"
+#include "standin/StandInHost.h"
 
 #if !defined(_WIN32)
 #include "platform/posix/Testing.h"

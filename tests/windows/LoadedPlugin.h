@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "RegisteredMembers.h"
-#include "StandInHost.h"
+#include "standin/RegisteredMembers.h"
+#include "standin/StandInHost.h"
 
 using HostObject = standin::HostObject;
 

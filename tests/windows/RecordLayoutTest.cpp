@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "plugin/Definitions.h"
-#include "text/HostStringRecord.h"
+#include "hostapi/HostStringRecord.h"
+#include "registration/Definitions.h"
 
 static_assert(sizeof(void*) == 4 && UINTPTR_MAX == 0xFFFFFFFFu, "the Windows plugin is a 32-bit library");
 

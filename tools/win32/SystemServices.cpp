@@ -1,4 +1,4 @@
-#include "../SystemServices.h"
+#include "tools/SystemServices.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // The library's front door: the host calls REALPluginMain once, right after loading the library.
 #include <cstdint>
 
+#include "hostapi/HostFunctions.h"
 #include "platform/Export.h"
-#include "plugin/HostFunctions.h"
 #include "plugin/PluginInit.h"
 
 FILETIME_EXPORT void REALPluginMain(HostResolver resolver) {

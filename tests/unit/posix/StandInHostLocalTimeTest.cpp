@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "StandInHost.h"
+#include "standin/StandInHost.h"
 
 namespace {
 
