@@ -1,11 +1,13 @@
 #include "diagnostics/HostException.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "diagnostics/DebugLog.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostStringBuilder.h"
 
@@ -40,6 +42,9 @@ constexpr ExceptionRow kExceptionRows[] = {
 }  // namespace
 
 void RaiseHostException(const char* className, const char* message) {
+    // A message past the host's counts is raised without one, and traced as the text builders trace it.
+    if (DebugFlag && message && static_cast<std::int64_t>(std::strlen(message)) > kMaxHostStringBytes)
+        DebugLogMessage("Count too big for REALBuildUnicodeString.");
     HostString text = BuildUTF8HostString(message);
     HostObject exception = PluginNewInstance(className);
     if (!exception) exception = PluginNewInstance("RuntimeException");
