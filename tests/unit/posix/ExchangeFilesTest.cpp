@@ -20,8 +20,9 @@ namespace {
 
 using Entries = std::map<std::string, std::string>;
 
+// Every rename asks the shell to report a name it picks: rename 1 needs the name, the others learn that their
+// item did not reach its target.
 constexpr std::uint32_t kReporting = 0x043C;
-constexpr std::uint32_t kPlain = 0x041C;
 
 class ExchangeFilesTest : public FileFeatureFixture {
   protected:
@@ -147,7 +148,7 @@ TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
     // The paths reach the shell as the host gave them, trailing backslash included.
     const auto& operations = posix_testing::ShellOperations();
     ASSERT_EQ(operations.size(), 3u);
-    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kPlain, kPlain}));
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kReporting, kReporting}));
     EXPECT_EQ(operations[0].from, WideOf(first));
     EXPECT_EQ(operations[0].to, WideOf(second));
     EXPECT_EQ(operations[1].from, WideOf(second));
@@ -217,7 +218,7 @@ TEST_F(ExchangeFilesTest, NothingAtTheSecondPathLeavesTheFirstItemWhereItWasAndR
     EXPECT_EQ(Exchange(first, second), static_cast<std::int32_t>(ERROR_FILE_NOT_FOUND));
 
     EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "first"}}));
-    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kPlain})) << "no third rename";
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kReporting})) << "no third rename";
     ExpectTrace(Trace(capture), {"ExchangeFilesXKZ", "file1 0x*", "file2 0x*", "Rename1", "f1 *", "f2 *",
                                  "SHFileOperationW 0", "hNameMappings (nil)", "Rename2", "f1 *", "f2 *",
                                  "SHFileOperationW 0", "ft (null)", "result 2"});
@@ -268,30 +269,35 @@ const Entries kUnchanged = {{"a.txt", "first"}, {"b.txt", "second"}};
 
 const ShellFailureCase kShellFailures[] = {
     {"rename 1", {1}, 1001, {kReporting}, kUnchanged, {"Rename1"}},
-    {"rename 2", {2}, 1002, {kReporting, kPlain, kReporting}, kUnchanged, {"Rename1", "Rename2", "Rename4"}},
+    {"rename 2",
+     {2},
+     1002,
+     {kReporting, kReporting, kReporting},
+     kUnchanged,
+     {"Rename1", "Rename2", "Rename4"}},
     {"rename 3",
      {3},
      1003,
-     {kReporting, kPlain, kPlain, kReporting, kReporting},
+     {kReporting, kReporting, kReporting, kReporting, kReporting},
      kUnchanged,
      {"Rename1", "Rename2", "Rename3", "Rename5", "Rename4"}},
     // The undo fails too: the first item stays at the collision name, which the trace reported.
     {"rename 2 and its undo",
      {2, 3},
      1002,
-     {kReporting, kPlain, kReporting},
+     {kReporting, kReporting, kReporting},
      {{"b.txt", "second"}, {"b (2).txt", "first"}},
      {"Rename1", "Rename2", "Rename4"}},
     {"rename 3 and the undo of rename 2",
      {3, 4},
      1003,
-     {kReporting, kPlain, kPlain, kReporting},
+     {kReporting, kReporting, kReporting, kReporting},
      {{"a.txt", "second"}, {"b (2).txt", "first"}},
      {"Rename1", "Rename2", "Rename3", "Rename5"}},
     {"rename 3 and the undo of rename 1",
      {3, 5},
      1003,
-     {kReporting, kPlain, kPlain, kReporting, kReporting},
+     {kReporting, kReporting, kReporting, kReporting, kReporting},
      {{"b.txt", "second"}, {"b (2).txt", "first"}},
      {"Rename1", "Rename2", "Rename3", "Rename5", "Rename4"}},
 };
