@@ -89,36 +89,91 @@ bool SameItem(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove);
+
+// A name of the stand-in's own beside `path`, which nobody else uses: the path, the process and a count.
+std::atomic<unsigned long> privateNames{0};
+DWORD PrivateNameBeside(const char* path, SystemPath& name) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".filetime-%ld-%lu~", static_cast<long>(getpid()), ++privateNames);
+    return name.Join({path, suffix});
+}
+
+// Takes the name away from the item, never from another item that has taken it meanwhile: whatever the name
+// names is first moved to a private name, where nobody else looks, and then removed if it is the item, or
+// else put back. 0, or the errno of the failure (ENOENT when the name no longer names the item).
+int RemoveNameOf(const char* path, const struct stat& item) {
+    SystemPath grabbed;
+    struct stat there;
+    if (PrivateNameBeside(path, grabbed) != 0) return ENAMETOOLONG;
+    if (lstat(grabbed.c_str(), &there) == 0) return EEXIST;
+    if (std::rename(path, grabbed.c_str()) != 0) return errno;
+    const bool same = lstat(grabbed.c_str(), &there) == 0 && SameItem(there, item);
+    if (same && unlink(grabbed.c_str()) == 0) return 0;
+    const int error = same ? errno : ENOENT;
+    // Another item (or the item, when its name cannot go) goes back without replacing anything; were the
+    // name taken again meanwhile, it keeps the private one.
+    std::function<void()> nothing;
+    MoveWithoutNoReplaceRename(grabbed.c_str(), path, nothing);
+    return error;
+}
+
+// A new name for the very item held open, whatever its old name names by now.
+int LinkItem(int item, const char* to) {
+    if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    // AT_EMPTY_PATH asks for a privilege; the process's own view of its descriptors does not.
+    char held[40];
+    std::snprintf(held, sizeof held, "/proc/self/fd/%d", item);
+    return linkat(AT_FDCWD, held, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 // A file (or a link, a device...: anything but a folder) gets its new name as a hard link, which the system
-// refuses on a taken name, and then loses its old one if that still names the item linked: someone may have
-// put another item there meanwhile, which stays. A file system without hard links leaves the file where it
-// is.
-int MoveByHardLink(const char* from, const char* to, const struct stat& source,
+// refuses on a taken name, and then loses its old one if that still names it: someone may have put another
+// item there meanwhile, which stays. When the old name stays (it cannot go), or someone else moved the item
+// on from it meanwhile, the new name is taken back unless it is the item's only one, so that the item ends
+// with one name. A file system without hard links leaves the file where it is.
+int MoveByHardLink(int item, const char* from, const char* to, const struct stat& source,
                    std::function<void()>& beforeMove) {
     RunBeforeMove(beforeMove);
-    if (linkat(AT_FDCWD, from, AT_FDCWD, to, 0) != 0) return errno;
-    struct stat linked;
-    if (lstat(to, &linked) != 0) linked = source;  // moved on already: what the old name named is what went
-    struct stat old;
-    if (lstat(from, &old) != 0 || !SameItem(old, linked)) return 0;
-    if (unlink(from) == 0) return 0;
-    const int error = errno;
-    // The old name cannot go: take the new one back (if it still names the item), so that the item stays
-    // where it was.
+    if (const int error = LinkItem(item, to)) return error;
+    const int error = RemoveNameOf(from, source);
+    if (error == 0) return 0;
     struct stat now;
-    if (lstat(to, &now) == 0 && SameItem(now, linked)) unlink(to);
-    return error;
+    if (lstat(to, &now) == 0 && SameItem(now, source) && now.st_nlink > 1) {
+        RemoveNameOf(to, source);
+        return error;
+    }
+    return 0;  // the new name is the item's only one (or someone moved it on from there): it has moved
 }
 
 // A folder cannot have a hard link: its new name is reserved first as an empty folder of its own, which the
 // system refuses on a taken name, and the folder is renamed onto that. A failed rename takes the reservation
-// back (unless someone filled it meanwhile: that content stays, and the name counts as taken).
+// back, unless someone's folder has taken the name meanwhile: that stays, and the name counts as taken.
 int MoveOntoReservedFolder(const char* from, const char* to, std::function<void()>& beforeMove) {
     RunBeforeMove(beforeMove);
     if (mkdir(to, S_IRWXU) != 0) return errno;
     if (std::rename(from, to) == 0) return 0;
     const int error = errno;
-    if (rmdir(to) != 0 && (error == ENOTEMPTY || error == EEXIST)) return EEXIST;
+    if (error == ENOTEMPTY || error == EEXIST) return EEXIST;
+    rmdir(to);
+    return error;
+}
+
+int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove) {
+    // Held open without following a link or opening a device, so that what moves is the item named now.
+    const int item = open(from, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (item < 0) return errno;
+    struct stat source;
+    int error = 0;
+    if (fstat(item, &source) != 0) {
+        error = errno;
+    } else if (S_ISDIR(source.st_mode)) {
+        error = MoveOntoReservedFolder(from, to, beforeMove);
+    } else {
+        error = MoveByHardLink(item, from, to, source, beforeMove);
+    }
+    close(item);
     return error;
 }
 
@@ -131,12 +186,7 @@ int RenameNoReplace(const char* from, const char* to, std::function<void()>& bef
         const int error = errno;
         if (error != EINVAL && error != ENOSYS) return error;
     }
-    // A file system without RENAME_NOREPLACE (or one a test pretends): a look and a rename would replace a
-    // name taken in between, so the item moves in steps that the system refuses on a taken name.
-    struct stat source;
-    if (lstat(from, &source) != 0) return errno;
-    if (S_ISDIR(source.st_mode)) return MoveOntoReservedFolder(from, to, beforeMove);
-    return MoveByHardLink(from, to, source, beforeMove);
+    return MoveWithoutNoReplaceRename(from, to, beforeMove);
 }
 
 // A text of a few pieces, written one after the other.
