@@ -93,7 +93,7 @@ class ExchangeFilesStressTest : public FileFeatureFixture, public ::testing::Wit
     }
 };
 
-TEST_P(ExchangeFilesStressTest, ConcurrentExchangesLoseReplaceAndDoubleNothing) {
+TEST_P(ExchangeFilesStressTest, ConcurrentExchangesLoseAndReplaceNothing) {
     posix_testing::PretendNoReplaceRenameMissing(GetParam());
     posix_testing::RecordShellOperations(false);  // each process would keep a log of its own
     std::multiset<std::string> identities;
