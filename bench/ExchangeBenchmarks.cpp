@@ -76,10 +76,17 @@ void ServicesOfExchange(benchmark::State& state) {
         const auto* object = static_cast<const std::uintptr_t*>(handle);
         const auto* mapping = reinterpret_cast<const SHNAMEMAPPINGW*>(object[1]);
         const std::u16string collision = PathList(mapping[object[0] - 1].pszNewPath);
-        if (Rename(second, first, kFlags, nullptr) != 0 || Rename(collision, second, kFlags, nullptr) != 0) {
-            return Fail(state, "a rename failed");
-        }
+        // The other two ask for the mapping too, which tells a name taken meanwhile.
+        LPVOID secondHandle = nullptr;
+        LPVOID thirdHandle = nullptr;
+        const int code = Rename(second, first, kFlags | FOF_WANTMAPPINGHANDLE, &secondHandle) != 0
+                             ? 1
+                             : Rename(collision, second, kFlags | FOF_WANTMAPPINGHANDLE, &thirdHandle);
+        const bool failed = code != 0 || secondHandle || thirdHandle;
         SHFreeNameMappings(handle);
+        SHFreeNameMappings(secondHandle);
+        SHFreeNameMappings(thirdHandle);
+        if (failed) return Fail(state, "a rename failed");
     }
 }
 

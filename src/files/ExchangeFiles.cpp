@@ -79,8 +79,8 @@ int RenameItem(const WCHAR* from, const WCHAR* to, LPVOID* nameMappings) {
 }
 
 // A rename that puts an item back. It asks the shell to report a name it has to pick, so that an item that
-// cannot go back to its own path (someone took it meanwhile) is never replaced or moved to a name nobody
-// learns: the name is traced.
+// cannot go back to its own path (someone took it at the last moment) is never replaced or moved to a name
+// nobody learns: the name is traced.
 int RenameBack(const WCHAR* from, const WCHAR* to) {
     LPVOID handle = nullptr;
     const int code = RenameItem(from, to, &handle);
@@ -95,24 +95,70 @@ const WCHAR* LastNewPath(const NameMappingObject* object) {
     return object->mappings[MappingCount(object) - 1].pszNewPath;
 }
 
-// A copy of the units before the text's first zero unit, followed by two zero units, so that it serves as a
-// shell path list; null when no block can be had.
-WCHAR* PathListCopy(const WCHAR* text) {
-    if (!text) return nullptr;
-    std::size_t length = 0;
-    while (text[length]) ++length;
+// A copy of the first `length` units, followed by two zero units, so that it serves as a shell path list;
+// null when no block can be had.
+WCHAR* PathListCopy(const WCHAR* text, std::size_t length) {
     auto* copy = static_cast<WCHAR*>(ZeroedAlloc(2 * static_cast<std::int64_t>(length) + 4));
     if (copy) std::memcpy(copy, text, length * sizeof(WCHAR));
     return copy;
 }
 
-// Rename 4: the first item from where rename 1 put it (the collision path, or the second path when the shell
-// picked no name) back to the first path, which rename 1 freed.
+// The same for the units before the text's first zero unit; null for no text.
+WCHAR* PathListCopy(const WCHAR* text) {
+    if (!text) return nullptr;
+    std::size_t length = 0;
+    while (text[length]) ++length;
+    return PathListCopy(text, length);
+}
+
+bool NamesAnEntry(const WCHAR* path) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(path, &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+// Whether something is at the path. A folder's path may end in a separator, for which the system finds no
+// entry, so such a path is also looked at without it. When it cannot be told, the answer is no: an undo
+// rename still renames on collision, which never replaces.
+bool IsTaken(const WCHAR* path) {
+    if (NamesAnEntry(path)) return true;
+    std::size_t length = 0;
+    while (path[length]) ++length;
+    std::size_t kept = length;
+    while (kept > 1 && (path[kept - 1] == '\\' || path[kept - 1] == '/')) --kept;
+    if (kept == length) return false;
+    const ZeroedBlockGuard trimmed(PathListCopy(path, kept));
+    return trimmed.get() && NamesAnEntry(static_cast<const WCHAR*>(trimmed.get()));
+}
+
+// An undo rename: the item from where it is back to its own path, only when that is free, since someone may
+// have taken it meanwhile. The shell's code, or 183 when the path is taken and nothing was renamed.
+int PutBack(const WCHAR* from, const WCHAR* home, const char* homeTag) {
+    if (IsTaken(home)) {
+        if (DebugFlag) DebugLogText(homeTag, "is taken");
+        return ERROR_ALREADY_EXISTS;
+    }
+    return RenameBack(from, home);
+}
+
+// Rename 4: the first item from where it is now (the collision path, the second path when the shell picked
+// no name, or a name the shell picked later) back to the first path.
 void UndoFirstRename(const WCHAR* firstPath, const WCHAR* secondPath, const WCHAR* firstItemNow) {
     if (DebugFlag) DebugLogMessage("undo first rename");
     if (DebugFlag) DebugLogMessage("Rename4");
     TracePaths("f1", firstPath, "f2", secondPath);
-    RenameBack(firstItemNow, firstPath);
+    PutBack(firstItemNow, firstPath, "f1");
+}
+
+// Rename 5: the second item from where it is now (the first path, or a name the shell picked for it) back to
+// the second path. 0 when it left where it was.
+int UndoSecondRename(const WCHAR* firstPath, const WCHAR* secondPath, const WCHAR* secondItemNow) {
+    if (DebugFlag) DebugLogMessage("undo second rename");
+    if (DebugFlag) DebugLogMessage("Rename5");
+    TracePaths("f1", firstPath, "f2", secondPath);
+    return PutBack(secondItemNow, secondPath, "f2");
 }
 
 std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
@@ -138,32 +184,56 @@ std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 
-    // Rename 2: the second item onto the first path, which rename 1 freed.
+    // Rename 2: the second item onto the first path, which rename 1 freed. Nothing guards that path in
+    // between: when someone took it, the shell picks a name for the item instead and reports it.
     if (DebugFlag) DebugLogMessage("Rename2");
     TracePaths("f1", firstPath, "f2", secondPath);
-    code = RenameItem(secondPath, firstPath, nullptr);
+    LPVOID secondHandle = nullptr;
+    code = RenameItem(secondPath, firstPath, &secondHandle);
+    const NameMappings secondMappings(secondHandle);
+    if (secondHandle) TraceMappings(secondMappings.object());
     if (DebugFlag) DebugLogWide("ft", collisionPath);
     if (code != 0) {
         UndoFirstRename(firstPath, secondPath, collisionPath ? collisionPath : secondPath);
         return code;
+    }
+    if (secondHandle) {
+        // The item rename 2 moved sits at the shell's name: the second item, or the first one itself when
+        // nothing was at the second path. Each goes back to its own path where that is free.
+        const ZeroedBlockGuard movedNow(PathListCopy(LastNewPath(secondMappings.object())));
+        const auto* moved = static_cast<const WCHAR*>(movedNow.get());
+        if (!collisionPath) {
+            if (moved) UndoFirstRename(firstPath, secondPath, moved);
+        } else {
+            if (moved) UndoSecondRename(firstPath, secondPath, moved);
+            UndoFirstRename(firstPath, secondPath, collisionPath);
+        }
+        return ERROR_ALREADY_EXISTS;
     }
     if (!collisionPath) {
         // Nothing was at the second path: rename 1 moved the first item there and rename 2 brought it back.
         return ERROR_FILE_NOT_FOUND;
     }
 
-    // Rename 3: the first item from the collision path onto the second path, which rename 2 freed.
+    // Rename 3: the first item from the collision path onto the second path, which rename 2 freed (and which
+    // someone may have taken since, as with rename 2).
     if (DebugFlag) DebugLogMessage("Rename3");
     TracePaths("ft", collisionPath, "f2", secondPath);
-    code = RenameItem(collisionPath, secondPath, nullptr);
-    if (code != 0) {
-        // Rename 5: the second item back from the first path; then rename 4 brings the first item home.
-        if (DebugFlag) DebugLogMessage("undo second rename");
-        if (DebugFlag) DebugLogMessage("Rename5");
-        TracePaths("f1", firstPath, "f2", secondPath);
-        if (RenameBack(firstPath, secondPath) == 0) UndoFirstRename(firstPath, secondPath, collisionPath);
+    LPVOID thirdHandle = nullptr;
+    code = RenameItem(collisionPath, secondPath, &thirdHandle);
+    const NameMappings thirdMappings(thirdHandle);
+    if (thirdHandle) TraceMappings(thirdMappings.object());
+    if (code != 0 || thirdHandle) {
+        // Rename 5: the second item back from the first path; then rename 4 brings the first item home from
+        // wherever it is.
+        const ZeroedBlockGuard movedNow(thirdHandle ? PathListCopy(LastNewPath(thirdMappings.object()))
+                                                    : nullptr);
+        const auto* firstItemNow = thirdHandle ? static_cast<const WCHAR*>(movedNow.get()) : collisionPath;
+        if (UndoSecondRename(firstPath, secondPath, firstPath) == 0 && firstItemNow)
+            UndoFirstRename(firstPath, secondPath, firstItemNow);
+        return code != 0 ? code : ERROR_ALREADY_EXISTS;
     }
-    return code;
+    return 0;
 }
 
 }  // namespace

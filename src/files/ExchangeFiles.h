@@ -3,8 +3,9 @@
 //
 // Returns 0 when the two items have traded places, -1 when the path of an item cannot be had, and otherwise
 // the code of the shell operation that failed (or ERROR_FILE_NOT_FOUND / ERROR_NOT_ENOUGH_MEMORY, see the
-// source); on every failure each item is brought back to its own path as far as the shell lets it. A nil
-// argument raises a NilObjectException and returns 0.
+// source), or ERROR_ALREADY_EXISTS when someone took a freed path between two renames; on every failure each
+// item is brought back to its own path where that is free, never onto a taken one. A nil argument raises a
+// NilObjectException and returns 0.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The fixture of the tests that run the file features on real files (POSIX only): a PluginFixture with a
-// fresh temporary folder, no shell failure armed, the file service calls and shell operations recorded from
-// an empty log, and at the end, besides the reference audit and the block
-// balance (the shared zero-offset TimeZone allowed), as many open handles and name-mapping objects as at the
-// start.
+// fresh temporary folder, no shell failure or action armed, the system's no-replace rename, the file service
+// calls and shell operations recorded from an empty log, and at the end, besides the reference audit and the
+// block balance (the shared zero-offset TimeZone allowed), as many open handles and name-mapping objects as
+// at the start.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,8 @@ class FileFeatureFixture : public PluginFixture {
     void SetUp() override {
         PluginFixture::SetUp();
         posix_testing::FailNthShellOperation(0, 0);
+        posix_testing::RunBeforeNthShellRename(0, nullptr);
+        posix_testing::PretendNoReplaceRenameMissing(false);
         posix_testing::RecordShellOperations(true);
         posix_testing::ClearShellOperations();
         posix_testing::RecordFileServiceCalls(true);
@@ -29,6 +31,8 @@ class FileFeatureFixture : public PluginFixture {
     }
     void TearDown() override {
         posix_testing::FailNthShellOperation(0, 0);
+        posix_testing::RunBeforeNthShellRename(0, nullptr);
+        posix_testing::PretendNoReplaceRenameMissing(false);
         posix_testing::RecordShellOperations(false);
         posix_testing::RecordFileServiceCalls(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "search or file handles left open";

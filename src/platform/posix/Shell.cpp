@@ -1,9 +1,12 @@
 // Shell file operations: FO_RENAME of the first entry of each list, on the system's rename that never
 // replaces (so that a taken name is found without a race), with the shell's rename on collision and its
-// name-mapping object. Paths are spelled in place and the log for tests is kept only while a test asks for
-// it, so that an operation allocates nothing but the name-mapping object it hands out.
+// name-mapping object. Where the file system has no such rename, a file moves by a hard link and a folder
+// onto a name reserved first, so that a rename never replaces anything there either. Paths are spelled in
+// place and the log for tests is kept only while a test asks for it, so that an operation allocates nothing
+// but the name-mapping object it hands out.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -35,7 +39,9 @@ constexpr long kMaxCollisionNumber = 100000;
 
 std::mutex shellMutex;  // guards everything below
 long shellCalls = 0;
-std::vector<std::pair<long, int>> armedFailures;  // absolute call number, code
+std::vector<std::pair<long, int>> armedFailures;                   // absolute call number, code
+std::vector<std::pair<long, std::function<void()>>> armedActions;  // absolute call number, action
+std::atomic<bool> noReplaceRenameMissing{false};                   // a test pretends the file system has none
 std::atomic<bool> recordingOperations{false};
 std::vector<posix_testing::ShellOperation> operationLog;
 // The objects handed out and not yet given back; the list keeps its storage, so that it grows only when
@@ -64,16 +70,123 @@ Units WithoutTrailingSeparators(Units path) {
     return path;
 }
 
-// 0 on success, otherwise the errno of the failure; EEXIST when the target is taken.
-int RenameNoReplace(const char* from, const char* to) {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS) return error;
-    // A file system without RENAME_NOREPLACE: look, then rename.
-    struct stat entry;
-    if (lstat(to, &entry) == 0) return EEXIST;
+// What a test armed to run just before an operation's first system call that moves its item: run once, then
+// gone, so that the names an operation tries after the first do not run it again.
+void RunBeforeMove(std::function<void()>& beforeMove) {
+    if (!beforeMove) return;
+    const std::function<void()> action = std::move(beforeMove);
+    beforeMove = nullptr;
+    action();
+}
+
+// The Windows code for the errno of a failed move; a move the file system does not offer is "not supported".
+int ErrorOfMove(int error) {
+    if (error == EOPNOTSUPP || error == ENOTSUP) return ERROR_NOT_SUPPORTED;
+    return static_cast<int>(WindowsErrorFromErrno(error));
+}
+
+bool SameItem(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove);
+
+// A name of the stand-in's own beside `path`, which nobody else uses: the path, the process and a count.
+std::atomic<unsigned long> privateNames{0};
+DWORD PrivateNameBeside(const char* path, SystemPath& name) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".filetime-%ld-%lu~", static_cast<long>(getpid()), ++privateNames);
+    return name.Join({path, suffix});
+}
+
+// Takes the name away from the item, never from another item that has taken it meanwhile: whatever the name
+// names is first moved to a private name, where nobody else looks, and then removed if it is the item, or
+// else put back. 0, or the errno of the failure (ENOENT when the name no longer names the item).
+int RemoveNameOf(const char* path, const struct stat& item) {
+    SystemPath grabbed;
+    struct stat there;
+    if (PrivateNameBeside(path, grabbed) != 0) return ENAMETOOLONG;
+    if (lstat(grabbed.c_str(), &there) == 0) return EEXIST;
+    if (std::rename(path, grabbed.c_str()) != 0) return errno;
+    const bool same = lstat(grabbed.c_str(), &there) == 0 && SameItem(there, item);
+    if (same && unlink(grabbed.c_str()) == 0) return 0;
+    const int error = same ? errno : ENOENT;
+    // Another item (or the item, when its name cannot go) goes back without replacing anything; were the
+    // name taken again meanwhile, it keeps the private one.
+    std::function<void()> nothing;
+    MoveWithoutNoReplaceRename(grabbed.c_str(), path, nothing);
+    return error;
+}
+
+// A new name for the very item held open, whatever its old name names by now.
+int LinkItem(int item, const char* to) {
+    if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT) return errno;
-    return std::rename(from, to) == 0 ? 0 : errno;
+    // AT_EMPTY_PATH asks for a privilege; the process's own view of its descriptors does not.
+    char held[40];
+    std::snprintf(held, sizeof held, "/proc/self/fd/%d", item);
+    return linkat(AT_FDCWD, held, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// A file (or a link, a device...: anything but a folder) gets its new name as a hard link, which the system
+// refuses on a taken name, and then loses its old one if that still names it: someone may have put another
+// item there meanwhile, which stays. When the old name stays (it cannot go), or someone else moved the item
+// on from it meanwhile, the new name is taken back unless it is the item's only one, so that the item ends
+// with one name. A file system without hard links leaves the file where it is.
+int MoveByHardLink(int item, const char* from, const char* to, const struct stat& source,
+                   std::function<void()>& beforeMove) {
+    RunBeforeMove(beforeMove);
+    if (const int error = LinkItem(item, to)) return error;
+    const int error = RemoveNameOf(from, source);
+    if (error == 0) return 0;
+    struct stat now;
+    if (lstat(to, &now) == 0 && SameItem(now, source) && now.st_nlink > 1) {
+        RemoveNameOf(to, source);
+        return error;
+    }
+    return 0;  // the new name is the item's only one (or someone moved it on from there): it has moved
+}
+
+// A folder cannot have a hard link: its new name is reserved first as an empty folder of its own, which the
+// system refuses on a taken name, and the folder is renamed onto that. A failed rename takes the reservation
+// back, unless someone's folder has taken the name meanwhile: that stays, and the name counts as taken.
+int MoveOntoReservedFolder(const char* from, const char* to, std::function<void()>& beforeMove) {
+    RunBeforeMove(beforeMove);
+    if (mkdir(to, S_IRWXU) != 0) return errno;
+    if (std::rename(from, to) == 0) return 0;
+    const int error = errno;
+    if (error == ENOTEMPTY || error == EEXIST) return EEXIST;
+    rmdir(to);
+    return error;
+}
+
+int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove) {
+    // Held open without following a link or opening a device, so that what moves is the item named now.
+    const int item = open(from, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (item < 0) return errno;
+    struct stat source;
+    int error = 0;
+    if (fstat(item, &source) != 0) {
+        error = errno;
+    } else if (S_ISDIR(source.st_mode)) {
+        error = MoveOntoReservedFolder(from, to, beforeMove);
+    } else {
+        error = MoveByHardLink(item, from, to, source, beforeMove);
+    }
+    close(item);
+    return error;
+}
+
+// 0 on success, otherwise the errno of the failure; EEXIST when the target is taken. The armed action runs
+// right before the first system call that moves the item.
+int RenameNoReplace(const char* from, const char* to, std::function<void()>& beforeMove) {
+    if (!noReplaceRenameMissing.load(std::memory_order_relaxed)) {
+        RunBeforeMove(beforeMove);
+        if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+        const int error = errno;
+        if (error != EINVAL && error != ENOSYS) return error;
+    }
+    return MoveWithoutNoReplaceRename(from, to, beforeMove);
 }
 
 // A text of a few pieces, written one after the other.
@@ -186,7 +299,7 @@ int LookAtSource(const SystemPath& from, DWORD fromSpelling, struct stat& entry)
     return lstat(from.c_str(), &entry) == 0 ? 0 : static_cast<int>(WindowsErrorFromErrno(errno));
 }
 
-int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
+int Rename(SHFILEOPSTRUCTW& operation, bool& mapped, std::function<void()>& beforeMove) {
     const Units source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
     const Units target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
     SystemPath from;
@@ -205,9 +318,9 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
     }
     if (fromSpelling != 0 || toSpelling != 0) return ERROR_FILENAME_EXCED_RANGE;
 
-    int error = RenameNoReplace(from.c_str(), to.c_str());
+    int error = RenameNoReplace(from.c_str(), to.c_str(), beforeMove);
     if (error == 0) return 0;
-    if (error != EEXIST) return static_cast<int>(WindowsErrorFromErrno(error));
+    if (error != EEXIST) return ErrorOfMove(error);
     if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) {
         const int missing = LookAtSource(from, 0, sourceEntry);
         return missing != 0 ? missing : ERROR_ALREADY_EXISTS;
@@ -248,9 +361,9 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped) {
                 candidate.Join({spelled.substr(0, spelledDot), numbered, spelled.substr(spelledDot)})) {
             return static_cast<int>(tooLong);
         }
-        error = RenameNoReplace(from.c_str(), candidate.c_str());
+        error = RenameNoReplace(from.c_str(), candidate.c_str(), beforeMove);
         if (error == EEXIST) continue;
-        if (error != 0) return static_cast<int>(WindowsErrorFromErrno(error));
+        if (error != 0) return ErrorOfMove(error);
         if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
             WCHAR numberUnits[24];
             for (std::size_t at = 0; at < digitCount; ++at) numberUnits[at] = static_cast<WCHAR>(digits[at]);
@@ -276,9 +389,18 @@ std::u16string Copy(Units units) {
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
     int result = 0;
     bool failedOnPurpose = false;
+    // Run without the lock, so that it may use the shell itself; dropped unrun when nothing moves.
+    std::function<void()> beforeMove;
     {
         std::lock_guard<std::mutex> lock(shellMutex);
         const long call = ++shellCalls;
+        for (auto armed = armedActions.begin(); armed != armedActions.end(); ++armed) {
+            if (armed->first == call) {
+                beforeMove = std::move(armed->second);
+                armedActions.erase(armed);
+                break;
+            }
+        }
         if (!operation) return ERROR_INVALID_PARAMETER;
         for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
             if (armed->first == call) {
@@ -299,7 +421,7 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
         } else if (!operation->pFrom || !operation->pTo) {
             result = ERROR_INVALID_PARAMETER;
         } else {
-            result = Rename(*operation, mapped);
+            result = Rename(*operation, mapped, beforeMove);
         }
     }
 
@@ -339,6 +461,17 @@ void FailNthShellOperation(long n, int code) {
         return;
     }
     armedFailures.emplace_back(shellCalls + n, code);
+}
+void RunBeforeNthShellRename(long n, std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    if (n <= 0) {
+        armedActions.clear();
+        return;
+    }
+    armedActions.emplace_back(shellCalls + n, std::move(action));
+}
+void PretendNoReplaceRenameMissing(bool missing) {
+    noReplaceRenameMissing = missing;
 }
 void RecordShellOperations(bool record) {
     std::lock_guard<std::mutex> lock(shellMutex);

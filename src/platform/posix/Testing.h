@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,5 +67,15 @@ void ClearShellOperations();
 // The next name-mapping object lists this many made-up mappings before the real one, as a shell may report
 // more than one; 0 disarms it.
 void PadNextNameMapping(int extraMappings);
+// Another program at work between two renames: RunBeforeNthShellRename(n, action) runs the action in the
+// n-th SHFileOperationW from now (1: the next one), counted as FailNthShellOperation counts, after the
+// operation's own checks and right before its first system call that moves the item; no lock of the
+// shell's is held, so the action may write, rename, or use the shell itself. An operation that fails before
+// it moves anything (or on purpose) drops its action unrun. Each call arms one more; n = 0 disarms them all.
+void RunBeforeNthShellRename(long n, std::function<void()> action);
+// PretendNoReplaceRenameMissing(true) makes the shell move items as on a file system without a no-replace
+// rename (renameat2 failing with EINVAL): a file by a hard link, a folder onto a name reserved first. false
+// gives it the system's rename back.
+void PretendNoReplaceRenameMissing(bool missing);
 
 }  // namespace posix_testing

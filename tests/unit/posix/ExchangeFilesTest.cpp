@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "files/ExchangeFiles.h"
@@ -20,8 +22,9 @@ namespace {
 
 using Entries = std::map<std::string, std::string>;
 
+// Every rename asks the shell to report a name it picks: rename 1 needs the name, the others learn that their
+// item did not reach its target.
 constexpr std::uint32_t kReporting = 0x043C;
-constexpr std::uint32_t kPlain = 0x041C;
 
 class ExchangeFilesTest : public FileFeatureFixture {
   protected:
@@ -147,7 +150,7 @@ TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
     // The paths reach the shell as the host gave them, trailing backslash included.
     const auto& operations = posix_testing::ShellOperations();
     ASSERT_EQ(operations.size(), 3u);
-    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kPlain, kPlain}));
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kReporting, kReporting}));
     EXPECT_EQ(operations[0].from, WideOf(first));
     EXPECT_EQ(operations[0].to, WideOf(second));
     EXPECT_EQ(operations[1].from, WideOf(second));
@@ -217,7 +220,7 @@ TEST_F(ExchangeFilesTest, NothingAtTheSecondPathLeavesTheFirstItemWhereItWasAndR
     EXPECT_EQ(Exchange(first, second), static_cast<std::int32_t>(ERROR_FILE_NOT_FOUND));
 
     EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "first"}}));
-    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kPlain})) << "no third rename";
+    EXPECT_EQ(ShellFlags(), (std::vector<std::uint32_t>{kReporting, kReporting})) << "no third rename";
     ExpectTrace(Trace(capture), {"ExchangeFilesXKZ", "file1 0x*", "file2 0x*", "Rename1", "f1 *", "f2 *",
                                  "SHFileOperationW 0", "hNameMappings (nil)", "Rename2", "f1 *", "f2 *",
                                  "SHFileOperationW 0", "ft (null)", "result 2"});
@@ -268,30 +271,35 @@ const Entries kUnchanged = {{"a.txt", "first"}, {"b.txt", "second"}};
 
 const ShellFailureCase kShellFailures[] = {
     {"rename 1", {1}, 1001, {kReporting}, kUnchanged, {"Rename1"}},
-    {"rename 2", {2}, 1002, {kReporting, kPlain, kReporting}, kUnchanged, {"Rename1", "Rename2", "Rename4"}},
+    {"rename 2",
+     {2},
+     1002,
+     {kReporting, kReporting, kReporting},
+     kUnchanged,
+     {"Rename1", "Rename2", "Rename4"}},
     {"rename 3",
      {3},
      1003,
-     {kReporting, kPlain, kPlain, kReporting, kReporting},
+     {kReporting, kReporting, kReporting, kReporting, kReporting},
      kUnchanged,
      {"Rename1", "Rename2", "Rename3", "Rename5", "Rename4"}},
     // The undo fails too: the first item stays at the collision name, which the trace reported.
     {"rename 2 and its undo",
      {2, 3},
      1002,
-     {kReporting, kPlain, kReporting},
+     {kReporting, kReporting, kReporting},
      {{"b.txt", "second"}, {"b (2).txt", "first"}},
      {"Rename1", "Rename2", "Rename4"}},
     {"rename 3 and the undo of rename 2",
      {3, 4},
      1003,
-     {kReporting, kPlain, kPlain, kReporting},
+     {kReporting, kReporting, kReporting, kReporting},
      {{"a.txt", "second"}, {"b (2).txt", "first"}},
      {"Rename1", "Rename2", "Rename3", "Rename5"}},
     {"rename 3 and the undo of rename 1",
      {3, 5},
      1003,
-     {kReporting, kPlain, kPlain, kReporting, kReporting},
+     {kReporting, kReporting, kReporting, kReporting, kReporting},
      {{"b.txt", "second"}, {"b (2).txt", "first"}},
      {"Rename1", "Rename2", "Rename3", "Rename5", "Rename4"}},
 };
@@ -355,6 +363,230 @@ TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
     EXPECT_EQ(operations[3].to, b);
     EXPECT_EQ(operations[4].from, collision) << "the first item back from the collision path";
     EXPECT_EQ(operations[4].to, a);
+}
+
+// --- Someone else at work between the renames
+// -------------------------------------------------------------------
+
+// Another program (or another exchange) puts an item at a name just before one of the exchange's renames
+// reaches the file system: at the first path between renames 1 and 2, at the second path between renames 2
+// and 3, or at a path an undo rename is about to put an item back to. The shell then renames on collision
+// and reports the name it picked; the exchange has failed, and undoes what it can without replacing anything.
+struct RaceCase {
+    const char* what;
+    bool secondExists;
+    std::vector<std::pair<long, std::string>> newcomers;  // before which shell operation, at which name
+    std::vector<long> failing;                            // shell operations failing with 1000 + n
+    std::int32_t result;
+    Entries after;                     // by stem: the identity of the item found there
+    std::vector<std::string> outline;  // the steps of the trace (see Outline)
+};
+
+void PrintTo(const RaceCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+const RaceCase kRaceCases[] = {
+    {"a name taken before rename 2",
+     true,
+     {{2, "a"}},
+     {},
+     183,
+     {{"a", "newcomer"}, {"b", "second"}, {"b (2)", "first"}},
+     {"Rename1", "SHFileOperationW 0", "uNumberOfMappings 1", "Rename2", "SHFileOperationW 0",
+      "uNumberOfMappings 1", "undo second rename", "Rename5", "SHFileOperationW 0", "undo first rename",
+      "Rename4", "f1 is taken", "result 183"}},
+    {"a name taken before rename 3",
+     true,
+     {{3, "b"}},
+     {},
+     183,
+     {{"a", "second"}, {"b", "newcomer"}, {"b (3)", "first"}},
+     {"Rename1", "SHFileOperationW 0", "uNumberOfMappings 1", "Rename2", "SHFileOperationW 0", "Rename3",
+      "SHFileOperationW 0", "uNumberOfMappings 1", "undo second rename", "Rename5", "f2 is taken",
+      "result 183"}},
+    {"nothing at the second path and a name taken before rename 2",
+     false,
+     {{2, "a"}},
+     {},
+     183,
+     {{"a", "newcomer"}, {"a (2)", "first"}},
+     {"Rename1", "SHFileOperationW 0", "Rename2", "SHFileOperationW 0", "uNumberOfMappings 1",
+      "undo first rename", "Rename4", "f1 is taken", "result 183"}},
+    // The undo renames look before they rename; a name taken after the look is met by rename on collision.
+    {"names taken before rename 2 and before the second item goes back",
+     true,
+     {{2, "a"}, {3, "b"}},
+     {},
+     183,
+     {{"a", "newcomer"}, {"b", "newcomer 2"}, {"b (2)", "first"}, {"b (3)", "second"}},
+     {"Rename1", "SHFileOperationW 0", "uNumberOfMappings 1", "Rename2", "SHFileOperationW 0",
+      "uNumberOfMappings 1", "undo second rename", "Rename5", "SHFileOperationW 0", "uNumberOfMappings 1",
+      "undo first rename", "Rename4", "f1 is taken", "result 183"}},
+    {"rename 2 failing and a name taken before the first item goes back",
+     true,
+     {{3, "a"}},
+     {2},
+     1002,
+     {{"a", "newcomer"}, {"b", "second"}, {"a (2)", "first"}},
+     {"Rename1", "SHFileOperationW 0", "uNumberOfMappings 1", "Rename2", "SHFileOperationW 1002",
+      "undo first rename", "Rename4", "SHFileOperationW 0", "uNumberOfMappings 1", "result 1002"}},
+    {"rename 3 failing and a name taken before the second item goes back",
+     true,
+     {{4, "b"}},
+     {3},
+     1003,
+     {{"a", "first"}, {"b", "newcomer"}, {"b (3)", "second"}},
+     {"Rename1", "SHFileOperationW 0", "uNumberOfMappings 1", "Rename2", "SHFileOperationW 0", "Rename3",
+      "SHFileOperationW 1003", "undo second rename", "Rename5", "SHFileOperationW 0", "uNumberOfMappings 1",
+      "undo first rename", "Rename4", "SHFileOperationW 0", "result 1003"}},
+};
+
+// Each case with two files, and with two folders whose paths end in a backslash (so that the undo's look
+// at a path finds a folder named with a trailing separator).
+class ExchangeRaceTest : public ExchangeFilesTest,
+                         public ::testing::WithParamInterface<std::tuple<RaceCase, bool>> {
+  protected:
+    bool Folders() const { return std::get<1>(GetParam()); }
+    std::string NameOf(const std::string& stem) const { return Folders() ? stem : stem + ".txt"; }
+    // An item known by its identity: a file holding it, or a folder holding one file that does.
+    void MakeItem(const std::string& stem, const std::string& identity) const {
+        if (!Folders()) {
+            folder.MakeFile(NameOf(stem), identity);
+            return;
+        }
+        folder.MakeFolder(NameOf(stem));
+        folder.MakeFile(NameOf(stem) + "/inside.txt", identity);
+    }
+    std::string PathOf(const std::string& stem) const {
+        return WithBackslashes(folder.PathOf(NameOf(stem))) + (Folders() ? "\\" : "");
+    }
+    // The folder's items by name and identity; an item of the wrong kind, or a folder holding anything but
+    // its one file, shows as such.
+    Entries Identities() const {
+        Entries identities;
+        for (const auto& [name, value] : folder.Entries()) {
+            if (!Folders()) {
+                identities[name] = value == "<folder>" ? "(a folder)" : value;
+                continue;
+            }
+            const Entries inside =
+                value == "<folder>" ? TemporaryFolder::EntriesOf(folder.PathOf(name)) : Entries{};
+            identities[name] = inside.size() == 1 && inside.count("inside.txt") ? inside.at("inside.txt")
+                                                                                : "(not an item's folder)";
+        }
+        return identities;
+    }
+    // The steps of a trace: the renames, the undo messages, the shell's codes, the mapping counts, the paths
+    // found taken, and the result.
+    static std::vector<std::string> Outline(const std::vector<std::string>& trace) {
+        std::vector<std::string> outline;
+        for (const std::string& line : trace) {
+            for (const char* start : {"Rename", "undo ", "SHFileOperationW", "uNumberOfMappings", "result"}) {
+                if (line.rfind(start, 0) == 0) outline.push_back(line);
+            }
+            if (line.size() > 9 && line.compare(line.size() - 9, 9, " is taken") == 0)
+                outline.push_back(line);
+        }
+        return outline;
+    }
+};
+
+TEST_P(ExchangeRaceTest, TheExchangeFailsAndNothingIsReplaced) {
+    const RaceCase& c = std::get<0>(GetParam());
+    MakeItem("a", "first");
+    if (c.secondExists) MakeItem("b", "second");
+    int made = 0;
+    for (const auto& [operation, stem] : c.newcomers) {
+        const std::string identity = made++ == 0 ? "newcomer" : "newcomer " + std::to_string(made);
+        posix_testing::RunBeforeNthShellRename(operation,
+                                               [this, stem = stem, identity] { MakeItem(stem, identity); });
+    }
+    for (long n : c.failing) posix_testing::FailNthShellOperation(n, static_cast<int>(1000 + n));
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(PathOf("a")), Item(PathOf("b"))), c.result);
+
+    // Every item once, the newcomers untouched, each of the two at its own path where that was free.
+    Entries expected;
+    for (const auto& [stem, identity] : c.after) expected[NameOf(stem)] = identity;
+    EXPECT_EQ(Identities(), expected);
+    const std::vector<std::string> trace = Trace(capture);
+    EXPECT_EQ(Outline(trace), c.outline) << ::testing::PrintToString(trace);
+    // An item away from its own path is at a name the trace reported.
+    for (const auto& [stem, identity] : c.after) {
+        if (identity.rfind("newcomer", 0) == 0 || stem == "a" || stem == "b") continue;
+        const std::string reported = "w->pszNewPath " + WithBackslashes(folder.PathOf(NameOf(stem)));
+        EXPECT_NE(std::find(trace.begin(), trace.end(), reported), trace.end()) << stem;
+    }
+    for (std::uint32_t flags : ShellFlags()) EXPECT_EQ(flags, kReporting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, ExchangeRaceTest,
+                         ::testing::Combine(::testing::ValuesIn(kRaceCases), ::testing::Bool()),
+                         [](const auto& testCase) {
+                             std::string name = std::get<0>(testCase.param).what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name + (std::get<1>(testCase.param) ? "_folders" : "_files");
+                         });
+
+// The whole trace of a race: rename 2's mapping is traced as rename 1's is, and the undo steps name both
+// paths.
+TEST_F(ExchangeFilesTest, AMappingOfRenameTwoIsTracedAsRenameOnesIs) {
+    const std::string a = WithBackslashes(folder.MakeFile("a.txt", "first"));
+    const std::string b = WithBackslashes(folder.MakeFile("b.txt", "second"));
+    posix_testing::RunBeforeNthShellRename(2, [this] { folder.MakeFile("a.txt", "newcomer"); });
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), 183);
+
+    const std::string collision = WithBackslashes(folder.PathOf("b (2).txt"));
+    const std::string taken = WithBackslashes(folder.PathOf("a (2).txt"));
+    ExpectTrace(Trace(capture), {"ExchangeFilesXKZ",
+                                 "file1 0x*",
+                                 "file2 0x*",
+                                 "Rename1",
+                                 "f1 " + a,
+                                 "f2 " + b,
+                                 "SHFileOperationW 0",
+                                 "hNameMappings 0x*",
+                                 "uNumberOfMappings 1",
+                                 "w->cchOldPath " + std::to_string(a.size()),
+                                 "w->cchNewPath " + std::to_string(collision.size()),
+                                 "w->pszOldPath " + a,
+                                 "w->pszNewPath " + collision,
+                                 "Rename2",
+                                 "f1 " + a,
+                                 "f2 " + b,
+                                 "SHFileOperationW 0",
+                                 "hNameMappings 0x*",
+                                 "uNumberOfMappings 1",
+                                 "w->cchOldPath " + std::to_string(b.size()),
+                                 "w->cchNewPath " + std::to_string(taken.size()),
+                                 "w->pszOldPath " + b,
+                                 "w->pszNewPath " + taken,
+                                 "ft " + collision,
+                                 "undo second rename",
+                                 "Rename5",
+                                 "f1 " + a,
+                                 "f2 " + b,
+                                 "SHFileOperationW 0",
+                                 "undo first rename",
+                                 "Rename4",
+                                 "f1 " + a,
+                                 "f2 " + b,
+                                 "f1 is taken",
+                                 "result 183"});
+    const auto& operations = posix_testing::ShellOperations();
+    ASSERT_EQ(operations.size(), 3u);
+    EXPECT_EQ(operations[2].from, WideOf(taken)) << "the second item back from the name the shell picked";
+    EXPECT_EQ(operations[2].to, WideOf(b));
+    EXPECT_EQ(folder.Entries(),
+              (Entries{{"a.txt", "newcomer"}, {"b.txt", "second"}, {"b (2).txt", "first"}}));
 }
 
 // --- No block for the collision path -----------------------------------------------------------------------

@@ -1,15 +1,21 @@
 // The stand-in's shell renames on real files and folders: plain renames, the Windows error codes, rename on
 // collision with the first free "stem (k).ext" name, the name-mapping object in the layout the plugin reads,
-// and the seam that fails a chosen operation.
+// the seam that fails a chosen operation, and moves that replace nothing also without the system's no-replace
+// rename, with a name taken at the last moment.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
@@ -32,6 +38,8 @@ class Win32ShellServicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         posix_testing::FailNthShellOperation(0, 0);
+        posix_testing::RunBeforeNthShellRename(0, nullptr);
+        posix_testing::PretendNoReplaceRenameMissing(false);
         mappingsAtStart_ = posix_testing::LiveNameMappings();
         posix_testing::PadNextNameMapping(0);
         posix_testing::RecordShellOperations(true);
@@ -39,6 +47,8 @@ class Win32ShellServicesTest : public ::testing::Test {
     void TearDown() override {
         posix_testing::RecordShellOperations(false);
         posix_testing::FailNthShellOperation(0, 0);
+        posix_testing::RunBeforeNthShellRename(0, nullptr);
+        posix_testing::PretendNoReplaceRenameMissing(false);
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
     }
 
@@ -294,6 +304,142 @@ TEST_F(Win32ShellServicesTest, WithoutRecordingNoOperationIsLoggedButEveryOneIsC
     EXPECT_EQ(Rename(folder.PathOf("b.txt"), folder.PathOf("a.txt"), kPlainFlags), 0);
     ASSERT_EQ(posix_testing::ShellOperations().size(), 1u);
     EXPECT_EQ(posix_testing::ShellOperations()[0].from, WideOf(folder.PathOf("b.txt")));
+}
+
+// --- Moves that replace nothing, with and without the system's no-replace rename ---------------------------
+
+enum class Target { kFree, kTakenBefore, kTakenAtTheLastMoment };
+
+struct MoveCase {
+    const char* what;
+    bool folderItem;
+    Target target;
+    FILEOP_FLAGS flags;
+    int code;
+    const char* endsAt;  // the item's name afterwards: "b", "b (2)" or still "a" (stems; files end in .txt)
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+const MoveCase kMoveCases[] = {
+    {"file onto a free name", false, Target::kFree, kMappingFlags, 0, "b"},
+    {"folder onto a free name", true, Target::kFree, kMappingFlags, 0, "b"},
+    {"file onto a taken name", false, Target::kTakenBefore, kMappingFlags, 0, "b (2)"},
+    {"folder onto a taken name", true, Target::kTakenBefore, kMappingFlags, 0, "b (2)"},
+    {"file onto a name taken at the last moment", false, Target::kTakenAtTheLastMoment, kMappingFlags, 0,
+     "b (2)"},
+    {"folder onto a name taken at the last moment", true, Target::kTakenAtTheLastMoment, kMappingFlags, 0,
+     "b (2)"},
+    {"file onto a name taken at the last moment, without rename on collision", false,
+     Target::kTakenAtTheLastMoment, kPlainFlags, 183, "a"},
+    {"folder onto a name taken at the last moment, without rename on collision", true,
+     Target::kTakenAtTheLastMoment, kPlainFlags, 183, "a"},
+};
+
+// Each case on the system's rename and on the file system the seam pretends, without a no-replace rename.
+class ShellMoveTest : public Win32ShellServicesTest,
+                      public ::testing::WithParamInterface<std::tuple<MoveCase, bool>> {
+  protected:
+    const MoveCase& Case() const { return std::get<0>(GetParam()); }
+    std::string NameOf(const std::string& stem) const { return Case().folderItem ? stem : stem + ".txt"; }
+    // A file holding the identity, or a folder holding one file that does.
+    void MakeItem(const std::string& stem, const std::string& identity) const {
+        if (!Case().folderItem) {
+            folder.MakeFile(NameOf(stem), identity);
+            return;
+        }
+        folder.MakeFolder(NameOf(stem));
+        folder.MakeFile(NameOf(stem) + "/inside.txt", identity);
+    }
+    Entries Identities() const {
+        Entries identities;
+        for (const auto& [name, value] : folder.Entries()) {
+            identities[name] =
+                value != "<folder>" ? value : TemporaryFolder::EntriesOf(folder.PathOf(name))["inside.txt"];
+        }
+        return identities;
+    }
+};
+
+TEST_P(ShellMoveTest, NothingIsReplaced) {
+    const MoveCase& c = Case();
+    posix_testing::PretendNoReplaceRenameMissing(std::get<1>(GetParam()));
+    MakeItem("a", "moving");
+    struct stat before;
+    ASSERT_EQ(lstat(folder.PathOf(NameOf("a")).c_str(), &before), 0);
+    if (c.target == Target::kTakenBefore) MakeItem("b", "staying");
+    if (c.target == Target::kTakenAtTheLastMoment) {
+        posix_testing::RunBeforeNthShellRename(1, [this] { MakeItem("b", "staying"); });
+    }
+
+    LPVOID handle = nullptr;
+    EXPECT_EQ(Rename(folder.PathOf(NameOf("a")), folder.PathOf(NameOf("b")), c.flags, &handle), c.code);
+
+    Entries expected{{NameOf(c.endsAt), "moving"}};
+    if (c.target != Target::kFree) expected[NameOf("b")] = "staying";
+    EXPECT_EQ(Identities(), expected) << "nothing but the two items, the one there untouched";
+    // The item itself moved, not a copy of it, and a file moved by a link has no second name left.
+    struct stat after;
+    ASSERT_EQ(lstat(folder.PathOf(NameOf(c.endsAt)).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    if (!c.folderItem) {
+        EXPECT_EQ(after.st_nlink, 1u);
+    }
+    // A name picked on collision is reported.
+    if (std::string(c.endsAt) == "b (2)") {
+        ASSERT_NE(handle, nullptr);
+        const auto* words = static_cast<const std::uintptr_t*>(handle);
+        const auto* record = reinterpret_cast<const std::uintptr_t*>(words[1]);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(record[1])),
+                  WideOf(folder.PathOf(NameOf("b (2)"))));
+    } else {
+        EXPECT_EQ(handle, nullptr);
+    }
+    SHFreeNameMappings(handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ShellMoveTest,
+                         ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Bool()),
+                         [](const auto& testCase) {
+                             std::string name = std::get<0>(testCase.param).what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name + (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
+                         });
+
+TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFolderThatCannotMoveLeavesNoReservedName) {
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    folder.MakeFolder("one");
+    folder.MakeFile("one/inside.txt", "first");
+    // A folder cannot move into itself: the name reserved for it there is taken back.
+    EXPECT_EQ(Rename(folder.PathOf("one"), folder.PathOf("one/sub"), kMappingFlags), 87);
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf("one")), (Entries{{"inside.txt", "first"}}));
+    EXPECT_EQ(folder.Entries(), (Entries{{"one", "<folder>"}}));
+}
+
+// A file the system refuses to link (append-only here) cannot move without a no-replace rename: it stays.
+TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFileThatCannotBeLinkedStaysWhereItIs) {
+    const std::string file = folder.MakeFile("a.txt", "first");
+    const int descriptor = open(file.c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    int flags = 0;
+    const bool appendOnly = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+                            (flags |= FS_APPEND_FL, ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!appendOnly) {
+        close(descriptor);
+        GTEST_SKIP() << "the file system or the user cannot make a file append-only";
+    }
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    const int code = Rename(file, folder.PathOf("b.txt"), kMappingFlags);
+    flags &= ~FS_APPEND_FL;
+    ioctl(descriptor, FS_IOC_SETFLAGS, &flags);
+    close(descriptor);
+
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(folder.Entries(), (Entries{{"a.txt", "first"}}));
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ static_assert(sizeof(SHNAMEMAPPINGW) == 4 * sizeof(void*), "a name mapping is fo
 // Runs the operation in the record; 0 on success, a Windows error code otherwise. The stand-in carries out
 // FO_RENAME of the first entry of each list; with FOF_RENAMEONCOLLISION an item renamed onto a taken name
 // gets the first free name "stem (2).ext", "stem (3).ext", ... in the target's folder, and with
-// FOF_WANTMAPPINGHANDLE hNameMappings then holds a name-mapping object (otherwise it is set to null).
+// FOF_WANTMAPPINGHANDLE hNameMappings then holds a name-mapping object (otherwise it is set to null). A
+// rename never replaces an existing item.
 int SHFileOperationW(SHFILEOPSTRUCTW* operation);
 // Gives a name-mapping object back; null does nothing.
 void SHFreeNameMappings(HANDLE nameMappings);
