@@ -1,8 +1,8 @@
 // The fixture of the tests that run the file features on real files (POSIX only): a PluginFixture with a
-// fresh temporary folder, no shell failure or action armed, the system's no-replace rename, the file service
-// calls and shell operations recorded from an empty log, and at the end, besides the reference audit and the
-// block balance (the shared zero-offset TimeZone allowed), as many open handles and name-mapping objects as
-// at the start.
+// fresh temporary folder, birth times read where the file system records them, no shell failure or action
+// armed, the system's no-replace rename, the file service calls and shell operations recorded from an empty
+// log, and at the end, besides the reference audit and the block balance (the shared zero-offset TimeZone
+// allowed), as many open handles and name-mapping objects as at the start.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ class FileFeatureFixture : public PluginFixture {
         posix_testing::ClearShellOperations();
         posix_testing::RecordFileServiceCalls(true);
         posix_testing::PadNextNameMapping(0);
+        posix_testing::HideBirthTimes(false);
         handlesAtStart_ = posix_testing::OpenHandles();
         mappingsAtStart_ = posix_testing::LiveNameMappings();
     }
@@ -35,6 +36,7 @@ class FileFeatureFixture : public PluginFixture {
         posix_testing::PretendNoReplaceRenameMissing(false);
         posix_testing::RecordShellOperations(false);
         posix_testing::RecordFileServiceCalls(false);
+        posix_testing::HideBirthTimes(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "search or file handles left open";
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
         // The zero-offset TimeZone that UTC DateTimes share is the plugin's to keep.

@@ -49,10 +49,11 @@ inline std::string WithBackslashes(std::string path) {
 
 class TemporaryFolder {
   public:
-    TemporaryFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/filetime-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    TemporaryFolder() : TemporaryFolder(SystemTemporaryDirectory()) {}
+    // In the given folder, e.g. on a file system of its own.
+    explicit TemporaryFolder(const std::string& base) {
+        std::string pattern = base + "/filetime-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base);
         path_ = pattern;
     }
     ~TemporaryFolder() {
@@ -102,5 +103,10 @@ class TemporaryFolder {
     }
 
   private:
+    static std::string SystemTemporaryDirectory() {
+        const char* base = std::getenv("TMPDIR");
+        return base && *base ? base : "/tmp";
+    }
+
     std::string path_;
 };

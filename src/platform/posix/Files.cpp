@@ -3,7 +3,9 @@
 // its close fails as it does on Windows instead of touching a descriptor that is gone; opening and closing
 // one takes neither an allocation nor a lock.
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -155,6 +157,7 @@ bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
 std::atomic<bool> recordingCalls{false};
 std::atomic<long> findFileCalls{0};
 std::atomic<long> createFileCalls{0};
+std::atomic<bool> birthTimesHidden{false};
 std::mutex callsMutex;
 std::u16string lastFindFilePath;
 posix_testing::CreateFileCall lastCreateFileCall;
@@ -195,6 +198,35 @@ bool LeavesUnchanged(const FILETIME* time) {
            (time->dwLowDateTime == 0xFFFFFFFF && time->dwHighDateTime == 0xFFFFFFFF);
 }
 
+// Whether the caller may write the regular file, as an open for writing would find: root always, the owner
+// by the owner's write bit (which an access list gives the owner too), anyone else as the system says. Told
+// from the status already read where it can be, as a look at the permissions costs a sixth of a setter's
+// time. A file the system refuses for another reason (a read-only file system, an immutable file) is refused
+// when its times are written, with the same error.
+DWORD WriteError(int fd, const struct stat& entry) {
+    const uid_t user = geteuid();
+    if (user == 0) return 0;
+    if (entry.st_uid == user) return (entry.st_mode & S_IWUSR) ? 0 : ERROR_ACCESS_DENIED;
+    return faccessat(fd, "", W_OK, AT_EMPTY_PATH | AT_EACCESS) == 0 ? 0 : WindowsErrorFromErrno(errno);
+}
+
+// Why an item cannot be opened with the access asked for, through its path-only descriptor; 0 when it can.
+// Only regular files and folders are opened, a folder only with backup semantics.
+DWORD OpenError(int fd, const struct stat& entry, bool wantsRead, bool wantsWrite, DWORD flagsAndAttributes) {
+    const bool isFolder = S_ISDIR(entry.st_mode);
+    if (isFolder && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) return ERROR_ACCESS_DENIED;
+    if (!isFolder && !S_ISREG(entry.st_mode)) return ERROR_ACCESS_DENIED;  // a device, FIFO or socket
+    if (wantsWrite && IsReadOnlyFile(entry.st_mode)) return ERROR_ACCESS_DENIED;
+    if (wantsRead && faccessat(fd, "", R_OK, AT_EMPTY_PATH | AT_EACCESS) != 0)
+        return WindowsErrorFromErrno(errno);
+    if (!wantsWrite) return 0;
+    // A folder's write permission decides, as on Windows.
+    if (isFolder) {
+        return faccessat(fd, "", W_OK, AT_EMPTY_PATH | AT_EACCESS) == 0 ? 0 : WindowsErrorFromErrno(errno);
+    }
+    return WriteError(fd, entry);
+}
+
 bool ToTimespec(const FILETIME* time, struct timespec& unixTime) {
     if (LeavesUnchanged(time)) {
         unixTime.tv_sec = 0;
@@ -207,6 +239,67 @@ bool ToTimespec(const FILETIME* time, struct timespec& unixTime) {
     unixTime.tv_sec = static_cast<time_t>(seconds);
     unixTime.tv_nsec = nanoseconds;
     return true;
+}
+
+// Times every common Linux file system stores, written without a look: FAT's range begins in 1980 (in local
+// time, so a day later here), ext4's with small inodes and XFS's without big timestamps end in 2038.
+constexpr long long kFirstCommonSecond = 315619200;    // 1980-01-02 00:00:00 UTC
+constexpr long long kEndOfCommonSeconds = 2145916800;  // 2038-01-01 00:00:00 UTC
+constexpr long kNanosecondsPerSecond = 1000000000;
+constexpr long long kSecondsPerDay = 86400;
+constexpr long kExfatSuperMagic = 0x2011BAB0;
+
+bool IsOutsideCommonRange(const struct timespec& time) {
+    return time.tv_nsec != UTIME_OMIT &&
+           (time.tv_sec < kFirstCommonSecond || time.tv_sec >= kEndOfCommonSeconds);
+}
+
+// The coarsest rounding the file system makes of an access or a write time, in nanoseconds: FAT keeps the
+// date of the last access only and a write time to 2 seconds, exFAT an access time to 2 seconds; others
+// round to a second at most.
+long long RoundingOf(int fd, bool accessTime) {
+    struct statfs fileSystem;
+    if (fstatfs(fd, &fileSystem) == 0) {
+        if (fileSystem.f_type == MSDOS_SUPER_MAGIC)
+            return (accessTime ? kSecondsPerDay : 2) * kNanosecondsPerSecond;
+        if (fileSystem.f_type == kExfatSuperMagic && accessTime) return 2 * kNanosecondsPerSecond;
+    }
+    return kNanosecondsPerSecond;
+}
+
+// Whether the file system kept the time asked for (an omitted one always): exactly, or rounded down within
+// its resolution. A time it cannot store is clamped to the end of its range instead, further away.
+bool Kept(int fd, const struct timespec& asked, const struct timespec& stored, bool accessTime) {
+    if (asked.tv_nsec == UTIME_OMIT) return true;
+    if (stored.tv_sec == asked.tv_sec && stored.tv_nsec == asked.tv_nsec) return true;
+    // In whole seconds first: the distance to the end of a range can pass a count of nanoseconds.
+    const long long rounding = RoundingOf(fd, accessTime);
+    if (stored.tv_sec > asked.tv_sec || stored.tv_sec < asked.tv_sec - rounding / kNanosecondsPerSecond) {
+        return false;
+    }
+    const long long below =
+        (asked.tv_sec - stored.tv_sec) * kNanosecondsPerSecond + asked.tv_nsec - stored.tv_nsec;
+    return below > 0 && below < rounding;
+}
+
+// Writes the times through the path-only descriptor. Linux clamps a time the file system cannot store to
+// the end of its range without a word; such a time is written nowhere: the file gets back the times it had,
+// to the nanosecond, and the call fails with ERROR_INVALID_PARAMETER. 0 or the error.
+DWORD WriteTimes(int fd, const struct timespec (&times)[2]) {
+    if (!IsOutsideCommonRange(times[0]) && !IsOutsideCommonRange(times[1])) {
+        return utimensat(fd, "", times, AT_EMPTY_PATH) == 0 ? 0 : WindowsErrorFromErrno(errno);
+    }
+    struct stat before;
+    struct stat after;
+    if (fstat(fd, &before) != 0 || utimensat(fd, "", times, AT_EMPTY_PATH) != 0)
+        return WindowsErrorFromErrno(errno);
+    if (fstat(fd, &after) == 0 && Kept(fd, times[0], after.st_atim, true) &&
+        Kept(fd, times[1], after.st_mtim, false)) {
+        return 0;
+    }
+    const struct timespec old[2] = {before.st_atim, before.st_mtim};
+    utimensat(fd, "", old, AT_EMPTY_PATH);
+    return ERROR_INVALID_PARAMETER;
 }
 
 }  // namespace
@@ -260,7 +353,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
     data->ftLastWriteTime = FileTimeOf(entry.stx_mtime);
     data->ftLastAccessTime = FileTimeOf(entry.stx_atime);
-    if (entry.stx_mask & STATX_BTIME) {
+    if ((entry.stx_mask & STATX_BTIME) && !birthTimesHidden.load(std::memory_order_relaxed)) {
         data->ftCreationTime = FileTimeOf(entry.stx_btime);
     } else {
         // No birth time on this file system: the earlier of the change and write times, as Wine reports.
@@ -305,34 +398,19 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     if (systemPath.empty()) return Fail(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;
-    // Opened first and looked at through the descriptor: one walk of the path. An open for writing tells a
-    // folder by refusing it; an open for reading reaches a folder too, which the look then tells.
-    const int mode = wantsWrite ? (wantsRead ? O_RDWR : O_WRONLY) : O_RDONLY;
-    int fd = open(systemPath.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 && errno != EISDIR) return Fail(WindowsErrorFromErrno(errno));
-    bool isFolder = fd < 0;
-    if (fd >= 0) {
-        struct stat entry;
-        if (fstat(fd, &entry) != 0) {
-            const int error = errno;
-            close(fd);
-            return Fail(WindowsErrorFromErrno(error));
-        }
-        isFolder = S_ISDIR(entry.st_mode);
-        if (wantsWrite && IsReadOnlyFile(entry.st_mode)) {
-            close(fd);
-            return Fail(ERROR_ACCESS_DENIED);
-        }
-    }
-    if (isFolder) {
-        if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS)) {
-            if (fd >= 0) close(fd);
-            return Fail(ERROR_ACCESS_DENIED);
-        }
-        // A folder cannot be opened for writing here; its write permission decides, as on Windows.
-        if (wantsWrite && access(systemPath.c_str(), W_OK) != 0) return Fail(WindowsErrorFromErrno(errno));
-        if (fd < 0) fd = open(systemPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
+    // The handle keeps a path-only descriptor, which reaches the item without opening it: a device, FIFO or
+    // socket is told by its type before anything can act on it, and the type and permissions looked at are
+    // those of the very item the handle then names, whatever takes its name meanwhile. The times are written
+    // through it too; a write to the item's content is not offered.
+    const int fd = open(systemPath.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
+    struct stat entry;
+    const DWORD error = fstat(fd, &entry) != 0
+                            ? WindowsErrorFromErrno(errno)
+                            : OpenError(fd, entry, wantsRead, wantsWrite, flagsAndAttributes);
+    if (error) {
+        close(fd);
+        return Fail(error);
     }
 
     HANDLE file = NewFileHandle(fd, wantsWrite);
@@ -373,8 +451,8 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (futimens(static_cast<int>(named.index), times) != 0) {
-        SetLastError(WindowsErrorFromErrno(errno));
+    if (const DWORD error = WriteTimes(static_cast<int>(named.index), times)) {
+        SetLastError(error);
         return FALSE;
     }
     SetLastError(ERROR_SUCCESS);
@@ -382,6 +460,9 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 }
 
 namespace posix_testing {
+void HideBirthTimes(bool hide) {
+    birthTimesHidden = hide;
+}
 long OpenHandles() {
     return openHandles.load();
 }

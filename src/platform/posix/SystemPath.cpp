@@ -11,6 +11,8 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 10000000;
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr std::int64_t kEpochDifference = 11644473600;
+// The first tick count without calendar fields (FileTimeToSystemTime refuses it and every later one).
+constexpr std::uint64_t kNoCalendarTicks = std::uint64_t{1} << 63;
 
 // Writes the UTF-8 bytes of the code point at `out`; returns the end of what it wrote.
 char* PutUTF8(char* out, std::uint32_t cp) {
@@ -151,14 +153,16 @@ DWORD WindowsErrorFromErrno(int error) {
 }
 
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
-    FILETIME fileTime{0, 0};
-    const std::int64_t since1601 = static_cast<std::int64_t>(seconds) + kEpochDifference;
-    if (since1601 < 0) return fileTime;
-    const auto ticks = static_cast<std::uint64_t>(since1601) * kTicksPerSecond +
-                       static_cast<std::uint64_t>(nanoseconds / 100);
-    fileTime.dwLowDateTime = static_cast<DWORD>(ticks);
-    fileTime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return fileTime;
+    // The whole seconds since 1601 of the last time with calendar fields.
+    constexpr std::int64_t kLastSecond = static_cast<std::int64_t>(kNoCalendarTicks / kTicksPerSecond);
+    std::uint64_t ticks = kNoCalendarTicks;
+    if (seconds >= -kEpochDifference && seconds <= kLastSecond - kEpochDifference) {
+        ticks = static_cast<std::uint64_t>(seconds + kEpochDifference) * kTicksPerSecond +
+                static_cast<std::uint64_t>(nanoseconds / 100);
+        // The last second is cut by 2^63 (at .4775808).
+        if (ticks > kNoCalendarTicks) ticks = kNoCalendarTicks;
+    }
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 bool UnixFromFileTime(const FILETIME& fileTime, long long& seconds, long& nanoseconds) {

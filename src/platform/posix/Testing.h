@@ -45,6 +45,10 @@ struct CreateFileCall {
 long CreateFileCalls();
 CreateFileCall LastCreateFileCall();
 
+// FindFirstFileW as on a file system that records no birth time (off at start): the creation time is then
+// the earlier of the status-change and modification times.
+void HideBirthTimes(bool hide);
+
 // Shell operations. FailNthShellOperation(n, code) makes the n-th SHFileOperationW from now (1: the next one)
 // return the code and do nothing; each call arms one more, n = 0 disarms them all. ShellOperationCalls
 // counts every operation. While a test records them (RecordShellOperations(true); off at start, false

@@ -1,13 +1,18 @@
-// The FolderItem date members on real files and folders: each getter reads its own time, each setter changes
-// only its own (the others compared before and after), round trips in UTC and local time, the paths that
-// reach the search and the open, and the members that do nothing.
+// The FolderItem date members on real files and folders: each getter reads its own time (nil for one no file
+// time can hold), each setter changes only its own (the others compared before and after) and none that the
+// file system cannot store, nor any on a device, FIFO or socket, round trips in UTC and local time, the paths
+// that reach the search and the open, and the members that do nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "platform/Win32.h"
 #include "support/DebugCapture.h"
 #include "support/FileFeatureFixture.h"
+#include "support/FileSystems.h"
 #include "support/ScopedTimeZone.h"
 #include "support/SystemFileTimes.h"
 
@@ -55,6 +61,10 @@ const Setter kSetters[] = {
     {"setCreationDateTimeXKZ", &setCreationDateTimeXKZ, Time::Creation, true},
     {"setAccessDateTimeXKZ", &setAccessDateTimeXKZ, Time::Access, true},
 };
+
+// The setters whose time this system can write (a creation time it cannot: the UTC round trip pins that it
+// stays as it was).
+const Setter kWritableSetters[] = {kSetters[0], kSetters[2], kSetters[3], kSetters[5]};
 
 const Getter& GetterFor(Time time, bool dateTime) {
     return *std::find_if(std::begin(kGetters), std::end(kGetters),
@@ -161,6 +171,69 @@ INSTANTIATE_TEST_SUITE_P(FilesAndFolders, FileDatesGetterTest,
                                              (std::get<1>(testCase.param) ? "_Folder" : "_File"));
                          });
 
+TEST_F(FileDatesTest, ATimeNoFileTimeCanHoldReadsAsNilAndTheTimesBetweenExactly) {
+    const std::string tmpfs = TmpfsFolder();
+    if (tmpfs.empty()) GTEST_SKIP() << "no tmpfs at /dev/shm: no file system here stores times before 1601";
+    const TemporaryFolder storesAnyTime(tmpfs);
+    const std::string file = storesAnyTime.MakeFile("times.txt");
+    const struct {
+        const char* what;
+        std::int64_t seconds;
+        Fields fields;  // empty: nil
+    } cases[] = {
+        {"a second before 1601", -11644473601, {}},
+        {"1601-01-01", -11644473600, {1601, 1, 1, 0, 0, 0}},
+        {"1650-06-15", -10083873600, {1650, 6, 15, 12, 0, 0}},
+        {"30000-01-01", 884541340800, {30000, 1, 1, 0, 0, 0}},
+        {"99999999999999 seconds after 1970", 99999999999999, {}},
+    };
+    const ScopedTimeZone zone("XST-1");  // one hour east of UTC, all year
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemTimes(file, {c.seconds, 0}, {c.seconds, 0});
+        for (const Getter& getter : kGetters) {
+            if (getter.time == Time::Creation) continue;  // not set from here
+            SCOPED_TRACE(getter.name);
+            void* utc = Returned(getter.get(Item(file), 1));
+            EXPECT_EQ(utc != nullptr, !c.fields.empty());
+            if (utc) {
+                EXPECT_EQ(FieldsOf(utc), c.fields);
+            }
+            void* local = Returned(getter.get(Item(file), 0));
+            EXPECT_EQ(local != nullptr, !c.fields.empty());
+            if (local) {
+                EXPECT_EQ(FieldsOf(local), UTCFieldsOf(c.seconds + 3600));
+            }
+        }
+    }
+}
+
+TEST_F(FileDatesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndModification) {
+    const std::string file = folder.MakeFile("a.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    posix_testing::HideBirthTimes(true);
+    const struct {
+        const char* what;
+        SystemTime modification;
+        bool changeFirst;
+    } cases[] = {
+        {"modified in the future", {4102444800, 0}, true},
+        {"modified in the past", kWriteBefore, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemTimes(file, kAccessBefore, c.modification);
+        const SystemFileTimes system = SystemFileTimesOf(file);
+        ASSERT_EQ(system.change.Ticks() < system.modification.Ticks(), c.changeFirst);
+        const SystemTime expected = c.changeFirst ? system.change : system.modification;
+        for (bool dateTime : {false, true}) {
+            void* date = Returned(GetterFor(Time::Creation, dateTime).get(Item(file), 1));
+            ASSERT_NE(date, nullptr);
+            EXPECT_EQ(FieldsOf(date), UTCFieldsOf(expected.seconds));
+        }
+    }
+}
+
 // --- Setters
 // ------------------------------------------------------------------------------------------------
 
@@ -205,6 +278,73 @@ INSTANTIATE_TEST_SUITE_P(FilesAndFolders, FileDatesSetterTest,
                                              (std::get<1>(testCase.param) ? "_Folder" : "_File"));
                          });
 
+TEST_F(FileDatesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
+    const struct {
+        const char* what;
+        Fields fields;
+        std::int64_t seconds;
+    } cases[] = {
+        {"1700-01-01", {1700, 1, 1, 0, 0, 0}, -8520336000},
+        {"2500-01-01", {2500, 1, 1, 0, 0, 0}, 16725225600},
+    };
+    // The test folder, and a folder on tmpfs, which stores them all.
+    std::optional<TemporaryFolder> onTmpfs;
+    std::vector<std::string> bases = {folder.path()};
+    if (!TmpfsFolder().empty()) bases.push_back(onTmpfs.emplace(TmpfsFolder()).path());
+    int refused = 0;
+    DebugFlag = 1;
+    for (const std::string& base : bases) {
+        SCOPED_TRACE(base);
+        const std::string file = base + "/item.txt";
+        std::ofstream{file};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const bool stored = StoresExactly(base, {c.seconds, 0});
+            if (onTmpfs && base == onTmpfs->path()) {
+                EXPECT_TRUE(stored) << "tmpfs stores any time";
+            }
+            if (!stored) ++refused;
+            for (const Setter& setter : kWritableSetters) {
+                SCOPED_TRACE(setter.name);
+                SetSystemTimes(file, kAccessBefore, kWriteBefore);
+                DebugCapture capture;
+                setter.set(Item(file), 1, NewValue(setter.dateTime, c.fields));
+                const SystemFileTimes after = SystemFileTimesOf(file);
+                const SystemTime written = {c.seconds, 0};
+                EXPECT_EQ(after.modification,
+                          stored && setter.time == Time::Modification ? written : kWriteBefore);
+                EXPECT_EQ(after.access, stored && setter.time == Time::Access ? written : kAccessBefore);
+                EXPECT_EQ(Traced(capture, "SetFileTime OK"), stored);
+            }
+        }
+    }
+    if (refused == 0) GTEST_SKIP() << "no file system here refuses the times (ext4 keeps 1901 to 2446)";
+}
+
+TEST_F(FileDatesTest, NoTimeIsSetOnADeviceAFifoOrASocket) {
+    const std::string fifoPath = folder.PathOf("fifo");
+    const FifoWithReader fifo(fifoPath);
+    const std::string socketPath = folder.PathOf("socket");
+    MakeUnixSocket(socketPath);
+    DebugFlag = 1;
+    for (const std::string& path : {fifoPath, socketPath, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const SystemFileTimes before = SystemFileTimesOf(path);
+        for (const Setter& setter : kSetters) {
+            SCOPED_TRACE(setter.name);
+            DebugCapture capture;
+            setter.set(Item(path), 1, NewValue(setter.dateTime, kNewFields));
+            EXPECT_TRUE(TracedStart(capture, "CreateFileLongPath 0xffffffffffffffff"))
+                << "the invalid handle";
+            EXPECT_FALSE(Traced(capture, "SetFileTime OK"));
+        }
+        const SystemFileTimes after = SystemFileTimesOf(path);
+        EXPECT_EQ(after.access, before.access);
+        EXPECT_EQ(after.modification, before.modification);
+    }
+    EXPECT_FALSE(fifo.WasOpenedForWriting());
+}
+
 // --- Round trips
 // --------------------------------------------------------------------------------------------
 
@@ -225,10 +365,6 @@ TEST_P(FileDatesRoundTripTest, UTCToTheSecond) {
 
 INSTANTIATE_TEST_SUITE_P(Members, FileDatesRoundTripTest, ::testing::ValuesIn(kSetters),
                          [](const auto& testCase) { return TestName(testCase.param.name); });
-
-// The setters whose time this system can write (a creation time it cannot: the UTC round trip pins that it
-// stays as it was).
-const Setter kWritableSetters[] = {kSetters[0], kSetters[2], kSetters[3], kSetters[5]};
 
 class FileDatesLocalRoundTripTest : public FileDatesTest, public ::testing::WithParamInterface<Setter> {};
 

@@ -1,11 +1,16 @@
 // The stand-in's file search, file handles and file times on real files and folders: times in full precision
-// from the system, the path conventions, the open rules, and SetFileTime changing exactly the times asked
-// for.
+// from the system (and none for a time no file time can hold), the creation time without a birth time, the
+// path conventions, the open rules (regular files and folders only), and SetFileTime changing exactly the
+// times asked for, or none when the file system cannot store one.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +22,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
+#include "support/FileSystems.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
 
@@ -32,15 +38,24 @@ FILETIME FileTimeOf(std::uint64_t ticks) {
     return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
+constexpr FILETIME kHold = {0xFFFFFFFF, 0xFFFFFFFF};
+// Times far from now and from each other, with nanoseconds.
+constexpr SystemTime kAccessBefore = {1500000000, 111111111};
+constexpr SystemTime kWriteBefore = {1510000000, 222222222};
+// 2021-03-04 05:06:07.8901234 UTC.
+const SystemTime kNew = {1614834367, 890123400};
+
 // Every test records the calls and ends with as many handles open as it began with.
 class Win32FileServicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
+        posix_testing::HideBirthTimes(false);
     }
     void TearDown() override {
         posix_testing::RecordFileServiceCalls(false);
+        posix_testing::HideBirthTimes(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
 
@@ -80,6 +95,89 @@ TEST_F(Win32FileServicesTest, SearchReportsTheSystemTimesToTheTick) {
     EXPECT_EQ(entry.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(entry.nFileSizeLow, 5u);
     EXPECT_EQ(std::u16string(entry.cFileName), u"times.txt");
+}
+
+// The first tick count without calendar fields; a time no file time can hold is found as this one.
+constexpr std::uint64_t kNoCalendarTicks = std::uint64_t{1} << 63;
+
+TEST_F(Win32FileServicesTest, ATimeNoFileTimeCanHoldIsFoundAsOneWithoutCalendarFields) {
+    const std::string tmpfs = TmpfsFolder();
+    if (tmpfs.empty()) GTEST_SKIP() << "no tmpfs at /dev/shm: no file system here stores times before 1601";
+    const TemporaryFolder storesAnyTime(tmpfs);
+    const std::string file = storesAnyTime.MakeFile("times.txt");
+    const struct {
+        const char* what;
+        SystemTime time;
+        bool held;
+    } cases[] = {
+        {"a second before 1601", {-11644473601, 0}, false},
+        {"a nanosecond before 1601", {-11644473601, 999999999}, false},
+        {"1601-01-01", {-11644473600, 0}, true},
+        {"1650-06-15 12:00", {-10083873600, 500000000}, true},
+        {"30000-01-01", {884541340800, 0}, true},
+        {"the last tick with calendar fields", {910692730085, 477580700}, true},
+        {"the tick after", {910692730085, 477580800}, false},
+        {"99999999999999 seconds after 1970", {99999999999999, 0}, false},
+        {"as long before 1970", {-99999999999999, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemTimes(file, c.time, c.time);
+        ASSERT_EQ(SystemFileTimesOf(file).modification, c.time) << "tmpfs stores the time";
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry));
+        const std::uint64_t expected = c.held ? c.time.Ticks() : kNoCalendarTicks;
+        EXPECT_EQ(TicksOf(entry.ftLastWriteTime), expected);
+        EXPECT_EQ(TicksOf(entry.ftLastAccessTime), expected);
+        SYSTEMTIME fields{};
+        EXPECT_EQ(FileTimeToSystemTime(&entry.ftLastWriteTime, &fields) != 0, c.held);
+        if (c.held) {
+            const time_t seconds = static_cast<time_t>(c.time.seconds);
+            std::tm expectedFields{};
+            ASSERT_NE(gmtime_r(&seconds, &expectedFields), nullptr);
+            EXPECT_EQ(fields.wYear, expectedFields.tm_year + 1900);
+            EXPECT_EQ(fields.wMonth, expectedFields.tm_mon + 1);
+            EXPECT_EQ(fields.wDay, expectedFields.tm_mday);
+            EXPECT_EQ(fields.wSecond, expectedFields.tm_sec);
+            EXPECT_EQ(fields.wMilliseconds, c.time.nanoseconds / 1000000);
+        }
+    }
+}
+
+TEST_F(Win32FileServicesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndModification) {
+    const std::string file = folder.MakeFile("a.txt");
+    // The status change comes later than the birth, so that a birth time read after all would show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    posix_testing::HideBirthTimes(true);
+    const struct {
+        const char* what;
+        SystemTime modification;
+        bool changeFirst;
+    } cases[] = {
+        {"modified in the future", {4102444800, 123456700}, true},
+        {"modified in the past", {1510000000, 222222200}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemTimes(file, kAccessBefore, c.modification);
+        const SystemFileTimes system = SystemFileTimesOf(file);
+        if (system.hasBirth) {
+            ASSERT_NE(system.birth, system.change);
+        }
+        ASSERT_EQ(system.change.Ticks() < system.modification.Ticks(), c.changeFirst);
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry));
+        EXPECT_EQ(TicksOf(entry.ftCreationTime),
+                  c.changeFirst ? system.change.Ticks() : system.modification.Ticks());
+        EXPECT_EQ(TicksOf(entry.ftLastWriteTime), system.modification.Ticks());
+    }
+    posix_testing::HideBirthTimes(false);
+    const SystemFileTimes system = SystemFileTimesOf(file);
+    if (system.hasBirth) {
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry));
+        EXPECT_EQ(TicksOf(entry.ftCreationTime), system.birth.Ticks()) << "the birth time again";
+    }
 }
 
 TEST_F(Win32FileServicesTest, AFolderIsFoundByItsNameAndInPosixFormWithATrailingSlash) {
@@ -219,6 +317,8 @@ TEST_F(Win32FileServicesTest, OpenRules) {
     const std::string sub = folder.MakeFolder("sub");
     const std::string readOnly = folder.MakeFile("read-only.txt");
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const std::string link = folder.PathOf("link");
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
     constexpr DWORD kNormal = FILE_ATTRIBUTE_NORMAL;
     constexpr DWORD kBackup = FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL;
     const struct {
@@ -232,6 +332,7 @@ TEST_F(Win32FileServicesTest, OpenRules) {
         {"file", file, GENERIC_WRITE, OPEN_EXISTING, kNormal, 0},
         {"file with backup semantics", file, GENERIC_WRITE, OPEN_EXISTING, kBackup, 0},
         {"file for reading and writing", file, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, kNormal, 0},
+        {"symbolic link to a file", link, GENERIC_WRITE, OPEN_EXISTING, kNormal, 0},
         {"folder without backup semantics", sub, GENERIC_WRITE, OPEN_EXISTING, kNormal, ERROR_ACCESS_DENIED},
         {"folder with backup semantics", sub, GENERIC_WRITE, OPEN_EXISTING, kBackup, 0},
         {"folder with a trailing separator", sub + "/", GENERIC_WRITE, OPEN_EXISTING, kBackup, 0},
@@ -258,6 +359,55 @@ TEST_F(Win32FileServicesTest, OpenRules) {
             EXPECT_EQ(GetLastError(), c.error);
         }
     }
+}
+
+TEST_F(Win32FileServicesTest, OnlyRegularFilesAndFoldersAreOpenedAndTheOthersNotEvenTouched) {
+    const std::string fifoPath = folder.PathOf("fifo");
+    const FifoWithReader fifo(fifoPath);
+    const std::string socketPath = folder.PathOf("socket");
+    MakeUnixSocket(socketPath);
+    const std::string linkToDevice = folder.PathOf("null");
+    ASSERT_EQ(symlink("/dev/null", linkToDevice.c_str()), 0);
+    const std::pair<std::string, std::string> items[] = {
+        {"FIFO with a reader", fifoPath},
+        {"Unix socket", socketPath},
+        {"character device", "/dev/null"},
+        {"symbolic link to a device", linkToDevice},
+    };
+    const FILETIME newTime = FileTimeOf(kNew.Ticks());
+    for (const auto& [what, path] : items) {
+        SCOPED_TRACE(what);
+        const SystemFileTimes before = SystemFileTimesOf(path);
+        for (DWORD access :
+             {DWORD{GENERIC_WRITE}, DWORD{GENERIC_READ}, DWORD{GENERIC_READ | GENERIC_WRITE}}) {
+            for (DWORD flags : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_FLAG_BACKUP_SEMANTICS}}) {
+                HANDLE handle = CreateFileW(WideOf(path).c_str(), access, FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, flags, nullptr);
+                EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
+                EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+                if (handle != INVALID_HANDLE_VALUE) {
+                    SetFileTime(handle, nullptr, &newTime, &newTime);
+                    CloseHandle(handle);
+                }
+            }
+        }
+        const SystemFileTimes after = SystemFileTimesOf(path);
+        EXPECT_EQ(after.access, before.access);
+        EXPECT_EQ(after.modification, before.modification);
+    }
+    EXPECT_FALSE(fifo.WasOpenedForWriting());
+
+    // A link to a regular file still reaches the file, whose times change.
+    const std::string file = folder.MakeFile("a.txt");
+    SetSystemTimes(file, kAccessBefore, kWriteBefore);
+    const std::string linkToFile = folder.PathOf("link");
+    ASSERT_EQ(symlink(file.c_str(), linkToFile.c_str()), 0);
+    HANDLE handle = OpenForWriting(linkToFile);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_TRUE(SetFileTime(handle, nullptr, &kHold, &newTime));
+    EXPECT_TRUE(CloseHandle(handle));
+    EXPECT_EQ(SystemFileTimesOf(file).modification, kNew);
+    EXPECT_EQ(SystemFileTimesOf(file).access, kAccessBefore);
 }
 
 TEST_F(Win32FileServicesTest, AUserWithoutWritePermissionCannotOpenForWriting) {
@@ -381,12 +531,6 @@ TEST_F(Win32FileServicesTest, CreateFileRecordsWhatItWasGiven) {
 // --- SetFileTime
 // --------------------------------------------------------------------------------------------
 
-constexpr FILETIME kHold = {0xFFFFFFFF, 0xFFFFFFFF};
-constexpr SystemTime kAccessBefore = {1500000000, 111111111};
-constexpr SystemTime kWriteBefore = {1510000000, 222222222};
-// 2021-03-04 05:06:07.8901234 UTC.
-const SystemTime kNew = {1614834367, 890123400};
-
 enum class Slot { None, Hold, New, Zero };
 
 struct SetCase {
@@ -479,6 +623,71 @@ TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFil
     EXPECT_FALSE(SetFileTime(writing, nullptr, nullptr, &newTime));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(SystemFileTimesOf(file).modification, kWriteBefore);
+}
+
+// Times on both sides of the range every common file system stores, with 100-nanosecond digits; ext4 keeps
+// 1901-12-13 to 2446-05-10, tmpfs any of them.
+const struct {
+    const char* what;
+    SystemTime time;
+} kUncommonTimes[] = {
+    {"1601-01-01", {-11644473600, 100}},      {"1700-01-01", {-8520336000, 123456700}},
+    {"1950-06-01", {-618105600, 987654300}},  {"2100-01-01", {4102444800, 555555500}},
+    {"2500-01-01", {16725225600, 123456700}},
+};
+
+// The time written by SetFileTime in each of its places, the others held, on a file in the folder: where
+// the folder's file system keeps it (as its own utimensat shows on a scratch file) it is written exactly,
+// elsewhere nothing changes and the call fails with ERROR_INVALID_PARAMETER. How many of the times are
+// refused.
+int CheckUncommonTimes(const std::string& base) {
+    const TemporaryFolder under(base);
+    const std::string file = under.MakeFile("a.txt", "data");
+    int refused = 0;
+    for (const auto& c : kUncommonTimes) {
+        SCOPED_TRACE(c.what);
+        const bool stored = StoresExactly(under.path(), c.time);
+        if (!stored) ++refused;
+        const FILETIME asked = FileTimeOf(c.time.Ticks());
+        const struct {
+            const char* what;
+            const FILETIME* access;
+            const FILETIME* write;
+        } places[] = {
+            {"write time", &kHold, &asked},
+            {"access time", &asked, nullptr},
+            {"both", &asked, &asked},
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.what);
+            SetSystemTimes(file, kAccessBefore, kWriteBefore);
+            HANDLE handle = CreateFileW(WideOf(file).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+            EXPECT_EQ(SetFileTime(handle, nullptr, place.access, place.write) != 0, stored);
+            if (!stored) {
+                EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+            }
+            EXPECT_TRUE(CloseHandle(handle));
+            const SystemFileTimes after = SystemFileTimesOf(file);
+            EXPECT_EQ(after.access, stored && place.access == &asked ? c.time : kAccessBefore);
+            EXPECT_EQ(after.modification, stored && place.write == &asked ? c.time : kWriteBefore);
+        }
+    }
+    return refused;
+}
+
+TEST_F(Win32FileServicesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
+    if (CheckUncommonTimes(folder.path()) == 0) {
+        GTEST_SKIP() << "the file system of " << folder.path()
+                     << " stores every one of the times: no refusal to check (ext4 keeps 1901 to 2446)";
+    }
+}
+
+TEST_F(Win32FileServicesTest, OnTmpfsEveryTimeAFileTimeHoldsIsWrittenExactly) {
+    const std::string tmpfs = TmpfsFolder();
+    if (tmpfs.empty()) GTEST_SKIP() << "no tmpfs at /dev/shm";
+    EXPECT_EQ(CheckUncommonTimes(tmpfs), 0) << "tmpfs refused a time";
 }
 
 }  // namespace
