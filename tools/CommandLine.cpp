@@ -1,8 +1,6 @@
 #include "tools/CommandLine.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 #include "tools/ToolError.h"
@@ -28,10 +26,8 @@ std::string SeeHelp(const CommandSpec* command) {
 }  // namespace
 
 const std::vector<OptionSpec> kGlobalOptions = {
-    {"--library", true},
-    {"--host-version", true},
-    {"--trace", false},
-    {"--help", false},
+    {"--library", true}, {"--host-version", true}, {"--trace", false},
+    {"--help", false},   {"--version", false},
 };
 
 std::optional<std::string> ParsedCommandLine::value(const std::string& name) const {
@@ -105,10 +101,14 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
             parsed.help = true;
             continue;
         }
+        if (name == "--version") {
+            parsed.version = true;
+            continue;
+        }
         if (!parsed.options.emplace(name, value).second)
             UsageError("option " + name + " is given twice", parsed.command);
     }
-    if (parsed.help) return;
+    if (parsed.help || parsed.version) return;
     if (!parsed.command) UsageError("no command given", nullptr);
 
     const CommandSpec& command = *parsed.command;
@@ -139,14 +139,31 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
 
 std::optional<double> ParseHostVersion(const std::string& text) {
     if (text == "none") return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double version = std::strtod(text.c_str(), &end);
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) ||
-        end != text.c_str() + text.size() || errno != 0 || !std::isfinite(version) || version < 0.0) {
-        throw ToolError(kExitUsage, "not a host version: '" + text + "' (a number such as 2020.02, or none)");
+    constexpr std::size_t kMostYearDigits = 4;
+    constexpr std::size_t kReleaseDigits = 2;
+    std::size_t at = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+    const std::size_t yearDigits = at;
+    std::size_t releaseDigits = 0;
+    bool point = at < text.size() && text[at] == '.';
+    if (point) {
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+            ++releaseDigits;
     }
-    return version;
+    const bool digitsOnly = at == text.size();
+    if (digitsOnly && yearDigits >= 1 && yearDigits <= kMostYearDigits &&
+        (!point || releaseDigits == kReleaseDigits)) {
+        return std::strtod(text.c_str(), nullptr);
+    }
+    std::string hint =
+        "a version as hosts report it: the year and two digits for the release, as in 2019.02, "
+        "the year alone, as in 2011, or none";
+    if (digitsOnly && point && releaseDigits == 1 && yearDigits >= 1 && yearDigits <= kMostYearDigits) {
+        const std::string year = text.substr(0, yearDigits);
+        const std::string release = text.substr(yearDigits + 1);
+        hint = "the release takes two digits: " + year + ".0" + release + " or " + year + "." + release + "0";
+    }
+    throw ToolError(kExitUsage, "not a host version: '" + text + "' (" + hint + ")");
 }
 
 }  // namespace filetime_tool

@@ -23,7 +23,7 @@ struct CommandSpec {
     const char* operandNames;  // for the messages: "PATH..."
 };
 
-// Accepted by every command: --library PATH, --host-version V, --trace, --help (-h).
+// Accepted by every command: --library PATH, --host-version V, --trace, --help (-h), --version.
 extern const std::vector<OptionSpec> kGlobalOptions;
 
 struct ParsedCommandLine {
@@ -31,17 +31,20 @@ struct ParsedCommandLine {
     std::vector<std::string> operands;
     std::map<std::string, std::string> options;  // name to value ("" for a switch)
     bool help = false;
+    bool version = false;
 
     bool has(const std::string& name) const { return options.count(name) != 0; }
     std::optional<std::string> value(const std::string& name) const;
 };
 
 // Throws ToolError (usage) for an unknown command or option, a missing or unwanted value, an option given
-// twice, or the wrong number of operands (not checked with --help).
+// twice, or the wrong number of operands (not checked with --help or --version).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    const std::vector<CommandSpec>& commands);
 
-// --host-version: a number ("2020.02") or "none" (the host reports no version).
+// --host-version: a version as hosts report it, the year and two digits for the release ("2019.02") or
+// the year alone ("2011"), or "none" (the host reports no version). ToolError (usage) with a hint
+// otherwise: "2019.2" could mean 2019.02 or 2019.20.
 std::optional<double> ParseHostVersion(const std::string& text);
 
 }  // namespace filetime_tool

@@ -2,6 +2,7 @@
 // problems are thrown as ToolError. The inputs are checked before the session exists.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -15,25 +16,33 @@ namespace filetime_tool {
 void RunMembers(PluginSession& session, bool json, std::ostream& out);
 
 struct GetRequest {
-    std::vector<std::string> paths;  // checked, absolute
+    std::vector<std::string> operands;  // the paths as given, each checked on its own
     bool utc = false;
     bool dateTime = false;
     bool json = false;
 };
-void RunGet(PluginSession& session, const GetRequest& request, std::ostream& out);
+// Each path on its own: one that cannot be read is reported on `err` and the others are read. The status
+// to exit with: success when every path was read.
+int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out, std::ostream& err);
 
 enum class TimeKind { Modified, Accessed, Created };
-struct SetRequest {
-    std::string path;  // checked, absolute
+struct TimeToSet {
     TimeKind kind = TimeKind::Modified;
     CalendarFields value;
-    bool utc = false;
+    bool utc = false;  // the value is in UTC (written through the UTC switch), else in local time
+};
+struct SetRequest {
+    std::vector<std::string> operands;  // the paths as given, each done on its own
+    std::vector<TimeToSet> times;       // at most one of each kind
+    std::string reference;              // a path whose modification and access times are set; empty: none
     bool dateTime = false;
 };
-// ToolError (failed) when the time does not read back as written.
-void RunSet(PluginSession& session, const SetRequest& request, std::ostream& out);
+// Every time on every path, each read back and checked; a failure is reported on `err` and the rest is
+// done. The status to exit with: success when every time of every path reads back as written.
+int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out, std::ostream& err);
 
-// ToolError (failed) when the result is not 0 or the items were not exchanged.
+// The operands as given. ToolError (failed) when one names nothing, when the result is not 0 or the items
+// were not exchanged; (usage) when both name the same item.
 void RunExchange(PluginSession& session, const std::string& first, const std::string& second,
                  std::ostream& out);
 
@@ -45,6 +54,14 @@ std::string MemberNameFor(TimeKind kind, bool dateTime);
 
 // The text of a reading, or "nil".
 std::string DateText(const std::optional<DateReading>& reading);
+
+// "modification time", "access time", "creation time".
+const char* TimeWords(TimeKind kind);
+
+// One path's part of a command. A ToolError about that path alone (status failed) is written to `err` as
+// "filetime: MESSAGE" and its message returned; any other ends the command. None when the work was done.
+std::optional<std::string> ForOnePath(std::ostream& out, std::ostream& err,
+                                      const std::function<void()>& work);
 
 // The whole program: arguments after the program name; the status to exit with.
 int RunFileTime(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

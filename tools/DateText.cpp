@@ -3,82 +3,272 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tools/SystemServices.h"
-
 namespace filetime_tool {
 namespace {
 
-constexpr char kDateForm[] = "YYYY-MM-DD hh:mm:ss";
-constexpr std::int32_t kFirstYear = 1601;
+constexpr std::int32_t kFirstYear = 1601;   // where a file time begins
+constexpr std::int32_t kLastYear = 30827;   // the last year the platform's calendar fields take
+constexpr std::size_t kMostYearDigits = 9;  // more would not fit the field; the value is out of range anyway
+constexpr std::size_t kMostSecondDigits = 15;
+constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::int64_t kZeroFileTime = -11'644'473'600;  // 1601-01-01 00:00:00 UTC
+constexpr std::int32_t kMostOffsetHours = 23;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The text has the shape of kDateForm, digit for digit; sscanf alone would also take signs and blanks.
-bool HasDateShape(std::string_view text) {
-    if (text.size() != sizeof(kDateForm) - 1) return false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char wanted = kDateForm[at];
-        const char c = text[at];
-        switch (wanted) {
-            case '-':
-            case ':':
-                if (c != wanted) return false;
-                break;
-            case ' ':
-                if (c != ' ' && c != 'T') return false;
-                break;
-            default:
-                if (!IsDigit(c)) return false;
-        }
+// Reads exactly `count` digits at `at`.
+bool Digits(std::string_view text, std::size_t& at, std::size_t count, std::int32_t& value) {
+    if (text.size() < at + count) return false;
+    value = 0;
+    for (std::size_t end = at + count; at < end; ++at) {
+        if (!IsDigit(text[at])) return false;
+        value = value * 10 + (text[at] - '0');
     }
     return true;
 }
 
+bool Expect(std::string_view text, std::size_t& at, char wanted) {
+    if (at >= text.size() || text[at] != wanted) return false;
+    ++at;
+    return true;
+}
+
+// ".fff": one or more digits.
+bool SkipFraction(std::string_view text, std::size_t& at) {
+    if (at >= text.size() || text[at] != '.') return false;
+    const std::size_t first = ++at;
+    while (at < text.size() && IsDigit(text[at])) ++at;
+    return at > first;
+}
+
+bool IsLeapYear(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::int32_t DaysInMonth(std::int64_t year, std::int32_t month) {
+    static constexpr std::int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+bool IsRealDateAndTime(const CalendarFields& f) {
+    return f.month >= 1 && f.month <= 12 && f.day >= 1 && f.day <= DaysInMonth(f.year, f.month) &&
+           f.hour >= 0 && f.hour <= 23 && f.minute >= 0 && f.minute <= 59 && f.second >= 0 && f.second <= 59;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (the era arithmetic of the civil calendar).
+std::int64_t DaysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146'097 + dayOfEra - 719'468;
+}
+
+const std::int64_t kLastWritableSecond =
+    DaysFromCivil(kLastYear, 12, 31) * kSecondsPerDay + kSecondsPerDay - 1;
+
+std::string FormProblem(const std::string& quoted) {
+    return std::string("not a date: ") + quoted + " (the forms: " + kDateForms + ")";
+}
+
+// "@SECONDS" with an optional minus and fraction.
+std::optional<DateInput> ParseSeconds(std::string_view text, const std::string& quoted,
+                                      std::string& problem) {
+    std::size_t at = 1;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    const std::size_t first = at;
+    std::int64_t magnitude = 0;
+    bool tooLarge = false;
+    for (; at < text.size() && IsDigit(text[at]); ++at) {
+        if (at - first >= kMostSecondDigits) tooLarge = true;
+        if (!tooLarge) magnitude = magnitude * 10 + (text[at] - '0');
+    }
+    DateInput input;
+    if (at == first) {
+        problem = FormProblem(quoted);
+        return std::nullopt;
+    }
+    if (at < text.size()) {
+        input.fractionDropped = SkipFraction(text, at);
+        if (!input.fractionDropped || at != text.size()) {
+            problem = FormProblem(quoted);
+            return std::nullopt;
+        }
+    }
+    if (tooLarge) {
+        problem = "out of range: " + quoted + " is further from 1970 than any file time";
+        return std::nullopt;
+    }
+    input.instant = negative ? -magnitude : magnitude;
+    if (problem = InstantProblem(*input.instant, quoted); !problem.empty()) return std::nullopt;
+    input.fields = UtcFieldsOfSeconds(*input.instant);
+    return input;
+}
+
 }  // namespace
+
+const char kDateForms[] =
+    "YYYY-MM-DD, then a blank or T and hh:mm or hh:mm:ss, then Z or +hh:mm or +hhmm for an exact "
+    "instant; @SECONDS since 1970 in UTC; now";
 
 bool CalendarFields::operator==(const CalendarFields& other) const {
     return year == other.year && month == other.month && day == other.day && hour == other.hour &&
            minute == other.minute && second == other.second;
 }
 
-std::optional<CalendarFields> ParseDateText(std::string_view text, std::string& problem) {
+std::int64_t SecondsOfUtcFields(const CalendarFields& f) {
+    return DaysFromCivil(f.year, f.month, f.day) * kSecondsPerDay + f.hour * 3600 + f.minute * 60 + f.second;
+}
+
+CalendarFields UtcFieldsOfSeconds(std::int64_t seconds) {
+    std::int64_t days = seconds / kSecondsPerDay;
+    std::int64_t rest = seconds % kSecondsPerDay;
+    if (rest < 0) {
+        rest += kSecondsPerDay;
+        --days;
+    }
+    // The inverse of DaysFromCivil.
+    days += 719'468;
+    const std::int64_t era = (days >= 0 ? days : days - 146'096) / 146'097;
+    const std::int64_t dayOfEra = days - era * 146'097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const std::int64_t day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const std::int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    return CalendarFields{static_cast<std::int32_t>(year),
+                          static_cast<std::int32_t>(month),
+                          static_cast<std::int32_t>(day),
+                          static_cast<std::int32_t>(rest / 3600),
+                          static_cast<std::int32_t>(rest / 60 % 60),
+                          static_cast<std::int32_t>(rest % 60)};
+}
+
+std::string InstantProblem(std::int64_t seconds, const std::string& what) {
+    if (seconds < kZeroFileTime)
+        return "out of range: " + what + " is before 1601-01-01 00:00:00 UTC, where file times begin";
+    if (seconds == kZeroFileTime) {
+        return what +
+               " is 1601-01-01 00:00:00 UTC, the zero file time, which the platform reads as \"leave this "
+               "time unchanged\": it cannot be written (the first time that can is 1601-01-01 00:00:01 UTC)";
+    }
+    if (seconds > kLastWritableSecond) {
+        return "out of range: " + what +
+               " is after 30827-12-31 23:59:59 UTC, the last time the platform's calendar fields hold";
+    }
+    return {};
+}
+
+std::optional<DateInput> ParseDateText(std::string_view text, std::int64_t nowSeconds, std::string& problem) {
     const std::string quoted = "'" + std::string(text) + "'";
-    if (!HasDateShape(text)) {
-        problem = "not a date of the form " + std::string(kDateForm) + ": " + quoted;
+    if (text == "now") {
+        DateInput input;
+        input.instant = nowSeconds;
+        input.fields = UtcFieldsOfSeconds(nowSeconds);
+        return input;
+    }
+    if (!text.empty() && text[0] == '@') return ParseSeconds(text, quoted, problem);
+
+    DateInput input;
+    CalendarFields& f = input.fields;
+    std::size_t at = 0;
+    // The year: four digits or more, as many as the text has.
+    std::size_t yearDigits = 0;
+    std::int64_t year = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at, ++yearDigits) {
+        if (yearDigits < kMostYearDigits) year = year * 10 + (text[at] - '0');
+    }
+    std::int32_t offsetHours = 0, offsetMinutes = 0, offsetSeconds = 0;
+    int offsetSign = 0;  // none given
+    bool formOk = yearDigits >= 4 && Expect(text, at, '-') && Digits(text, at, 2, f.month) &&
+                  Expect(text, at, '-') && Digits(text, at, 2, f.day);
+    if (formOk && at < text.size()) {
+        formOk = (Expect(text, at, ' ') || Expect(text, at, 'T')) && Digits(text, at, 2, f.hour) &&
+                 Expect(text, at, ':') && Digits(text, at, 2, f.minute);
+        if (formOk && Expect(text, at, ':')) {
+            formOk = Digits(text, at, 2, f.second);
+            if (formOk && at < text.size() && text[at] == '.') {
+                input.fractionDropped = SkipFraction(text, at);
+                formOk = input.fractionDropped;
+            }
+        }
+        if (formOk && at < text.size()) {
+            if (Expect(text, at, 'Z')) {
+                offsetSign = 1;
+            } else if (text[at] == '+' || text[at] == '-') {
+                offsetSign = text[at++] == '-' ? -1 : 1;
+                formOk = Digits(text, at, 2, offsetHours);
+                // +hh:mm, +hhmm, or +hh:mm:ss as the readings print an offset with seconds.
+                if (formOk && Expect(text, at, ':')) {
+                    formOk = Digits(text, at, 2, offsetMinutes);
+                    if (formOk && Expect(text, at, ':')) formOk = Digits(text, at, 2, offsetSeconds);
+                } else if (formOk) {
+                    formOk = Digits(text, at, 2, offsetMinutes);
+                }
+            } else {
+                formOk = false;
+            }
+        }
+        formOk = formOk && at == text.size();
+    }
+    if (!formOk) {
+        problem = FormProblem(quoted);
         return std::nullopt;
     }
-    const std::string copy(text);
-    CalendarFields fields;
-    char separator = 0;
-    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &fields.year, &fields.month, &fields.day,
-                    &separator, &fields.hour, &fields.minute, &fields.second) != 7) {
-        problem = "not a date of the form " + std::string(kDateForm) + ": " + quoted;
-        return std::nullopt;
-    }
-    if (fields.year < kFirstYear) {
-        problem = "a file time cannot be before the year 1601: " + quoted;
-        return std::nullopt;
-    }
-    // The C library's calendar decides: fields it has to normalise (February 30, hour 24, second 60) do not
-    // name a real date and time.
-    if (!UtcSecondsOf(fields)) {
+    // A year too long for the field is out of range; a month, day or time of day that the calendar does not
+    // have (February 30, hour 24, second 60) names no date.
+    f.year = yearDigits > kMostYearDigits ? kLastYear + 1 : static_cast<std::int32_t>(year);
+    if (!IsRealDateAndTime(f)) {
         problem = "no such date and time: " + quoted;
         return std::nullopt;
     }
-    return fields;
+    if (offsetHours > kMostOffsetHours || offsetMinutes > 59 || offsetSeconds > 59) {
+        problem = "no such offset from UTC: " + quoted;
+        return std::nullopt;
+    }
+    if (f.year < kFirstYear) {
+        problem = "out of range: " + quoted + " is before 1601-01-01 00:00:00 UTC, where file times begin";
+        return std::nullopt;
+    }
+    if (f.year > kLastYear) {
+        problem =
+            "out of range: " + quoted + " is after the year 30827, the last the platform's calendar takes";
+        return std::nullopt;
+    }
+    if (offsetSign != 0) {
+        // An offset makes the instant exact; it is written as the UTC fields it names.
+        const std::int64_t offset = offsetSign * (offsetHours * 3600 + offsetMinutes * 60 + offsetSeconds);
+        input.instant = SecondsOfUtcFields(f) - offset;
+        if (problem = InstantProblem(*input.instant, quoted); !problem.empty()) return std::nullopt;
+        input.fields = UtcFieldsOfSeconds(*input.instant);
+    }
+    return input;
+}
+
+std::string FormatOffset(std::int32_t offsetSeconds) {
+    const char sign = offsetSeconds < 0 ? '-' : '+';
+    const long magnitude = std::labs(static_cast<long>(offsetSeconds));
+    char text[32];
+    if (magnitude % 60 != 0) {
+        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", sign, magnitude / 3600, magnitude / 60 % 60,
+                      magnitude % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%c%02ld:%02ld", sign, magnitude / 3600, magnitude / 60 % 60);
+    }
+    return text;
 }
 
 std::string FormatIso8601(const CalendarFields& fields, std::int32_t offsetSeconds) {
-    const char sign = offsetSeconds < 0 ? '-' : '+';
-    const long magnitude = std::labs(static_cast<long>(offsetSeconds));
-    const long offsetMinutes = (magnitude + 30) / 60;
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld", fields.year, fields.month,
-                  fields.day, fields.hour, fields.minute, fields.second, sign, offsetMinutes / 60,
-                  offsetMinutes % 60);
-    return text;
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", fields.year, fields.month, fields.day,
+                  fields.hour, fields.minute, fields.second);
+    return text + FormatOffset(offsetSeconds);
 }
 
 }  // namespace filetime_tool

@@ -14,11 +14,36 @@ struct CalendarFields {
     bool operator!=(const CalendarFields& other) const { return !(*this == other); }
 };
 
-// "YYYY-MM-DD hh:mm:ss" (a 'T' may stand for the blank) naming a real date and time in the years 1601 to
-// 9999 (where a Windows file time begins, in four digits). Otherwise none, and `problem` says what is wrong.
-std::optional<CalendarFields> ParseDateText(std::string_view text, std::string& problem);
+// A date as typed: calendar fields to be read in local time or UTC (as the UTC switch says), or an exact
+// instant (a Z or an offset after the time, @SECONDS, now).
+struct DateInput {
+    CalendarFields fields;                // for an instant: its fields in UTC
+    std::optional<std::int64_t> instant;  // seconds since 1970-01-01 00:00:00 UTC
+    bool fractionDropped = false;         // the text had a fraction of a second
+};
 
-// ISO 8601 with the offset from UTC, e.g. 2021-03-04T05:06:07+01:00.
+// The forms, for the messages and the help: "YYYY-MM-DD[( |T)hh:mm[:ss[.fff]][Z|±hh:mm|±hhmm]], @SECONDS,
+// now".
+extern const char kDateForms[];
+
+// The text in one of the forms, naming a real date and time that the plugin can write (years 1601 to 30827;
+// an instant after the zero file time). `nowSeconds` is what "now" names. Otherwise none, and `problem`
+// says what is wrong: the form, no such date, or out of range and why.
+std::optional<DateInput> ParseDateText(std::string_view text, std::int64_t nowSeconds, std::string& problem);
+
+// Why a file time cannot be written at this instant (seconds since 1970 in UTC): before the first file
+// time, the zero file time (which the platform reads as "leave unchanged"), after the platform's calendar;
+// empty when it can. `what` names the value in the message.
+std::string InstantProblem(std::int64_t seconds, const std::string& what);
+
+// Pure calendar arithmetic, proleptic Gregorian, on every platform alike.
+std::int64_t SecondsOfUtcFields(const CalendarFields& fields);
+CalendarFields UtcFieldsOfSeconds(std::int64_t seconds);
+
+// ISO 8601 with the offset from UTC, e.g. 2021-03-04T05:06:07+01:00; an offset with seconds (a zone's
+// local mean time before standard time, say) as +00:19:32.
 std::string FormatIso8601(const CalendarFields& fields, std::int32_t offsetSeconds);
+// The offset alone: +01:00, -05:00, +00:19:32.
+std::string FormatOffset(std::int32_t offsetSeconds);
 
 }  // namespace filetime_tool

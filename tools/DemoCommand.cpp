@@ -57,11 +57,15 @@ class Demo {
   public:
     Demo(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
-    // Shows the command, runs it; true when it succeeded.
-    bool step(const std::string& command, const std::function<void()>& run) {
+    // Shows the command, runs it; true when it succeeded (it returned the status 0).
+    bool step(const std::string& command, const std::function<int()>& run) {
         out_ << "\n$ filetime " << command << '\n';
         try {
-            run();
+            const int status = run();
+            if (status != kExitSuccess) {
+                out_ << "(exit status " << status << ")\n";
+                return false;
+            }
             return true;
         } catch (const ToolError& error) {
             out_.flush();
@@ -73,11 +77,21 @@ class Demo {
     }
     void say(const std::string& line) { out_ << line << '\n'; }
     std::ostream& out() { return out_; }
+    std::ostream& err() { return err_; }
 
   private:
     std::ostream& out_;
     std::ostream& err_;
 };
+
+SetRequest OneTime(const std::string& path, TimeKind kind, const CalendarFields& value, bool utc,
+                   bool dateTime) {
+    SetRequest request;
+    request.operands = {path};
+    request.times = {TimeToSet{kind, value, utc}};
+    request.dateTime = dateTime;
+    return request;
+}
 
 }  // namespace
 
@@ -94,42 +108,54 @@ int RunDemo(PluginSession& session, bool keep, std::ostream& out, std::ostream& 
         WriteFile(secondPath, "second\n");
         demo.say("FileTime loaded from " + session.libraryPath() + "; scratch folder " + folder.u8string());
 
-        allWell &= demo.step("members", [&] { RunMembers(session, false, demo.out()); });
+        allWell &= demo.step("members", [&] {
+            RunMembers(session, false, demo.out());
+            return kExitSuccess;
+        });
         allWell &= demo.step("get " + Quoted(first), [&] {
-            RunGet(session, GetRequest{{first}, false, false, false}, demo.out());
+            return RunGet(session, GetRequest{{first}, false, false, false}, demo.out(), demo.err());
         });
 
         const CalendarFields march{2021, 3, 4, 5, 6, 7};
         allWell &= demo.step("set " + Quoted(first) + " --modified \"2021-03-04 05:06:07\" --utc", [&] {
-            RunSet(session, SetRequest{first, TimeKind::Modified, march, true, false}, demo.out());
+            return RunSet(session, OneTime(first, TimeKind::Modified, march, true, false), demo.out(),
+                          demo.err());
         });
         const CalendarFields january{2022, 1, 2, 3, 4, 5};
         allWell &= demo.step("set " + Quoted(first) + " --accessed \"2022-01-02 03:04:05\" --datetime", [&] {
-            RunSet(session, SetRequest{first, TimeKind::Accessed, january, false, true}, demo.out());
+            return RunSet(session, OneTime(first, TimeKind::Accessed, january, false, true), demo.out(),
+                          demo.err());
         });
         allWell &= demo.step("get " + Quoted(first) + " --utc --datetime", [&] {
-            RunGet(session, GetRequest{{first}, true, true, false}, demo.out());
+            return RunGet(session, GetRequest{{first}, true, true, false}, demo.out(), demo.err());
         });
         // Where the platform cannot keep a creation time, the command says so and fails; the demo goes on.
         const bool created =
             demo.step("set " + Quoted(first) + " --created \"2020-01-01 00:00:00\" --utc", [&] {
-                RunSet(session,
-                       SetRequest{first, TimeKind::Created, CalendarFields{2020, 1, 1, 0, 0, 0}, true, false},
-                       demo.out());
+                return RunSet(
+                    session,
+                    OneTime(first, TimeKind::Created, CalendarFields{2020, 1, 1, 0, 0, 0}, true, false),
+                    demo.out(), demo.err());
             });
         if (!created) demo.say("(a refusal, as expected where the creation time cannot be set)");
 
         const std::string exchange = "exchange " + Quoted(first) + " " + Quoted(second);
-        allWell &= demo.step(exchange, [&] { RunExchange(session, first, second, demo.out()); });
+        allWell &= demo.step(exchange, [&] {
+            RunExchange(session, first, second, demo.out());
+            return kExitSuccess;
+        });
         demo.say("first.txt now holds \"" + ContentOf(firstPath) + "\", second.txt holds \"" +
                  ContentOf(secondPath) + "\"");
         allWell &= ContentOf(firstPath) == "second" && ContentOf(secondPath) == "first";
-        allWell &= demo.step(exchange, [&] { RunExchange(session, first, second, demo.out()); });
+        allWell &= demo.step(exchange, [&] {
+            RunExchange(session, first, second, demo.out());
+            return kExitSuccess;
+        });
         demo.say("first.txt now holds \"" + ContentOf(firstPath) + "\", second.txt holds \"" +
                  ContentOf(secondPath) + "\"");
         allWell &= ContentOf(firstPath) == "first" && ContentOf(secondPath) == "second";
         allWell &= demo.step("get " + Quoted(first) + " --utc --json", [&] {
-            RunGet(session, GetRequest{{first}, true, false, true}, demo.out());
+            return RunGet(session, GetRequest{{first}, true, false, true}, demo.out(), demo.err());
         });
     } catch (...) {
         if (!keep) fs::remove_all(folder);

@@ -4,6 +4,7 @@
 
 #include "tools/Commands.h"
 #include "tools/ExchangeResult.h"
+#include "tools/Paths.h"
 #include "tools/SystemServices.h"
 #include "tools/ToolError.h"
 
@@ -22,14 +23,26 @@ std::string WhatIsAt(const std::string& path, const std::optional<FileIdentity>&
 
 }  // namespace
 
-void RunExchange(PluginSession& session, const std::string& first, const std::string& second,
+void RunExchange(PluginSession& session, const std::string& firstOperand, const std::string& secondOperand,
                  std::ostream& out) {
+    // The names themselves are exchanged: a symbolic link is the link.
+    const std::string first = ExistingItemPath(firstOperand, false);
+    const std::string second = ExistingItemPath(secondOperand, false);
     const std::optional<FileIdentity> firstBefore = IdentityOf(first);
     const std::optional<FileIdentity> secondBefore = IdentityOf(second);
-    if (!firstBefore) throw ToolError(kExitFailed, "no such file or folder: " + first);
-    if (!secondBefore) throw ToolError(kExitFailed, "no such file or folder: " + second);
+    if (!firstBefore) throw ToolError(kExitFailed, first + ": " + WhyNotExamined(first, false));
+    if (!secondBefore) throw ToolError(kExitFailed, second + ": " + WhyNotExamined(second, false));
     if (*firstBefore == *secondBefore)
         throw ToolError(kExitUsage, first + " and " + second + " are the same item");
+    // A symbolic link to the other item names it too: exchanged, the link would end up pointing at itself.
+    if (IdentityOf(first, true) == secondBefore) {
+        throw ToolError(kExitUsage, first + " and " + second + " are the same item (" + first +
+                                        " is a symbolic link that resolves to " + second + ")");
+    }
+    if (IdentityOf(second, true) == firstBefore) {
+        throw ToolError(kExitUsage, first + " and " + second + " are the same item (" + second +
+                                        " is a symbolic link that resolves to " + first + ")");
+    }
 
     const std::int32_t result = session.exchangeFiles(first, second);
 

@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <ostream>
 
+#include "standin/StandInHost.h"
 #include "tools/Commands.h"
 #include "tools/Json.h"
+#include "tools/Paths.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 
@@ -11,15 +14,78 @@ std::string DateText(const std::optional<DateReading>& reading) {
     return reading ? FormatIso8601(reading->fields, reading->offsetSeconds) : "nil";
 }
 
-void RunGet(PluginSession& session, const GetRequest& request, std::ostream& out) {
+namespace {
+
+// JSON holds UTF-8 only; a path that is not UTF-8 shows there with its other bytes as '?'.
+std::string Utf8ForJson(const std::string& text) {
+    if (standin::ConvertText(text, standin::kEncodingUTF8, standin::kEncodingUTF16)) return text;
+    std::string shown = text;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    }
+    return shown;
+}
+
+}  // namespace
+
+std::optional<std::string> ForOnePath(std::ostream& out, std::ostream& err,
+                                      const std::function<void()>& work) {
+    try {
+        work();
+        return std::nullopt;
+    } catch (const ToolError& error) {
+        if (error.status() != kExitFailed) throw;
+        out.flush();
+        err << "filetime: " << error.what() << '\n';
+        err.flush();
+        return std::string(error.what());
+    }
+}
+
+int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out, std::ostream& err) {
     const std::vector<FolderItemDateMember> members = session.dateMembers(request.dateTime);
-    // Every reading first, so that a failure leaves no half report behind.
-    std::vector<std::vector<std::optional<DateReading>>> readings;
-    for (const std::string& path : request.paths) {
-        std::vector<std::optional<DateReading>> row;
-        for (const FolderItemDateMember& member : members)
-            row.push_back(session.readDate(member, path, request.utc));
-        readings.push_back(std::move(row));
+    std::size_t width = 0;
+    for (const FolderItemDateMember& member : members) width = std::max(width, member.name.size());
+
+    JsonValue items = JsonValue::EmptyArray();
+    bool allRead = true;
+    for (const std::string& operand : request.operands) {
+        std::string path;
+        const std::optional<std::string> failure = ForOnePath(out, err, [&] {
+            path = ExistingItemPath(operand, true);
+            // Every reading of the path first, so that a failure leaves no half report behind.
+            std::vector<std::optional<DateReading>> readings;
+            for (const FolderItemDateMember& member : members)
+                readings.push_back(session.readTime(member, path, request.utc));
+            if (std::none_of(readings.begin(), readings.end(), [](const auto& r) { return r.has_value(); })) {
+                throw ToolError(kExitFailed, operand +
+                                                 ": its times cannot be read (every member is nil: the "
+                                                 "platform's file search does not find this item)");
+            }
+            if (request.json) {
+                JsonValue item = JsonValue::EmptyObject();
+                item.Add("path", path);
+                JsonValue values = JsonValue::EmptyObject();
+                for (std::size_t m = 0; m < members.size(); ++m)
+                    values.Add(members[m].name, readings[m] ? JsonValue(DateText(readings[m])) : JsonValue());
+                item.Add("members", std::move(values));
+                items.Append(std::move(item));
+                return;
+            }
+            out << path << '\n';
+            for (std::size_t m = 0; m < members.size(); ++m) {
+                out << "  " << members[m].name << std::string(width + 2 - members[m].name.size(), ' ')
+                    << DateText(readings[m]) << '\n';
+            }
+        });
+        if (!failure) continue;
+        allRead = false;
+        if (request.json) {
+            JsonValue item = JsonValue::EmptyObject();
+            item.Add("path", path.empty() ? Utf8ForJson(operand) : path);
+            item.Add("error", Utf8ForJson(*failure));
+            items.Append(std::move(item));
+        }
     }
 
     if (request.json) {
@@ -27,32 +93,10 @@ void RunGet(PluginSession& session, const GetRequest& request, std::ostream& out
         document.Add("hostVersion", session.hostVersion() ? JsonValue(*session.hostVersion()) : JsonValue());
         document.Add("utc", request.utc);
         document.Add("type", request.dateTime ? "DateTime" : "Date");
-        JsonValue items = JsonValue::EmptyArray();
-        for (std::size_t at = 0; at < request.paths.size(); ++at) {
-            JsonValue item = JsonValue::EmptyObject();
-            item.Add("path", request.paths[at]);
-            JsonValue values = JsonValue::EmptyObject();
-            for (std::size_t m = 0; m < members.size(); ++m) {
-                const std::optional<DateReading>& reading = readings[at][m];
-                values.Add(members[m].name, reading ? JsonValue(DateText(reading)) : JsonValue());
-            }
-            item.Add("members", std::move(values));
-            items.Append(std::move(item));
-        }
         document.Add("items", std::move(items));
         out << document.Text();
-        return;
     }
-
-    std::size_t width = 0;
-    for (const FolderItemDateMember& member : members) width = std::max(width, member.name.size());
-    for (std::size_t at = 0; at < request.paths.size(); ++at) {
-        out << request.paths[at] << '\n';
-        for (std::size_t m = 0; m < members.size(); ++m) {
-            out << "  " << members[m].name << std::string(width + 2 - members[m].name.size(), ' ')
-                << DateText(readings[at][m]) << '\n';
-        }
-    }
+    return allRead ? kExitSuccess : kExitFailed;
 }
 
 }  // namespace filetime_tool

@@ -1,4 +1,4 @@
-// The paths a command is given, checked before anything is loaded or changed.
+// The paths a command is given, checked one by one before the plugin is asked about them.
 #pragma once
 
 #include <string>
@@ -6,7 +6,10 @@
 namespace filetime_tool {
 
 // The operand as the absolute path a FolderItem holds (UTF-8, the platform's separators, no trailing
-// separator). ToolError: usage when the text is not UTF-8; failed when nothing is there.
-std::string ExistingItemPath(const std::string& operand);
+// separator). ToolError (failed), "OPERAND: why", when the path cannot reach the plugin intact or nothing
+// can be examined there (the system's reason: "No such file or directory", "Permission denied", ...).
+// `followLink`: a symbolic link stands for what it points to, as for the getters and setters; the names
+// themselves, as for an exchange, otherwise.
+std::string ExistingItemPath(const std::string& operand, bool followLink);
 
 }  // namespace filetime_tool

@@ -69,11 +69,26 @@ DateReading ReadingOf(const standin::StandInHost& host, standin::HostObject date
 
 }  // namespace
 
+namespace {
+
+std::string Absolute(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(path), error);
+    return error ? path : absolute.lexically_normal().u8string();
+}
+
+// More than a day apart, a local and a UTC reading are not of the same time (the item changed between
+// the two calls); the local reading's own offset is the better guess then.
+constexpr std::int64_t kLargestOffsetSeconds = 86'400;
+
+}  // namespace
+
 std::string LibraryPathFor(const std::string& given) {
-    if (!given.empty()) return given;
-    if (const char* variable = std::getenv(kLibraryVariable); variable && *variable) return variable;
+    if (!given.empty()) return Absolute(given);
+    if (const char* variable = std::getenv(kLibraryVariable); variable && *variable)
+        return Absolute(variable);
     const std::string folder = ExecutableFolder();
-    if (folder.empty()) return FILETIME_DEFAULT_LIBRARY;
+    if (folder.empty()) return Absolute(FILETIME_DEFAULT_LIBRARY);
     return (std::filesystem::u8path(folder) / FILETIME_DEFAULT_LIBRARY).u8string();
 }
 
@@ -91,7 +106,7 @@ PluginSession::PluginSession(const SessionOptions& options)
 void PluginSession::switchTraceOn() {
     if (!registered_->findProperty("Debugging")) {
         throw ToolError(
-            kExitUsage,
+            kExitNoLibrary,
             "--trace needs the Debugging property, which the plugin does not register with a host of "
             "this version");
     }
@@ -106,7 +121,7 @@ std::vector<FolderItemDateMember> PluginSession::dateMembers(bool dateTime) cons
         if (member.isDateTime() == dateTime && !member.getterDeclaration.empty()) wanted.push_back(member);
     }
     if (wanted.empty()) {
-        throw ToolError(dateTime ? kExitUsage : kExitNoLibrary,
+        throw ToolError(kExitNoLibrary,
                         std::string("the plugin registered no FolderItem ") +
                             (dateTime ? "DateTime" : "Date") + " members with this host" +
                             (dateTime ? " (DateTime members come with hosts from 2019.02 on)" : ""));
@@ -120,7 +135,7 @@ FolderItemDateMember PluginSession::dateMember(const std::string& name) const {
             return member;
     }
     const bool dateTime = name.find("DateTime") != std::string::npos;
-    throw ToolError(dateTime ? kExitUsage : kExitNoLibrary,
+    throw ToolError(kExitNoLibrary,
                     "the plugin did not register FolderItem." + name + " with a getter and a setter" +
                         (dateTime ? " (DateTime members come with hosts from 2019.02 on)" : ""));
 }
@@ -151,6 +166,18 @@ std::optional<DateReading> PluginSession::readDate(const FolderItemDateMember& m
     expectNoException(member.name);
     if (!date.get()) return std::nullopt;
     return ReadingOf(*host_, date.get(), member.name);
+}
+
+std::optional<DateReading> PluginSession::readTime(const FolderItemDateMember& member,
+                                                   const std::string& path, bool utc) {
+    std::optional<DateReading> reading = readDate(member, path, utc);
+    if (utc || !reading) return reading;
+    const std::optional<DateReading> inUtc = readDate(member, path, true);
+    if (!inUtc) return reading;
+    const std::int64_t offset = SecondsOfUtcFields(reading->fields) - inUtc->instant();
+    if (offset >= -kLargestOffsetSeconds && offset <= kLargestOffsetSeconds)
+        reading->offsetSeconds = static_cast<std::int32_t>(offset);
+    return reading;
 }
 
 void PluginSession::writeDate(const FolderItemDateMember& member, const std::string& path, bool utc,

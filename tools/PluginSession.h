@@ -27,6 +27,8 @@ inline constexpr double kDefaultHostVersion = 2020.02;
 struct DateReading {
     CalendarFields fields;
     std::int32_t offsetSeconds = 0;  // east of UTC
+    // Seconds since 1970-01-01 00:00:00 UTC.
+    std::int64_t instant() const { return SecondsOfUtcFields(fields) - offsetSeconds; }
 };
 
 class PluginSession {
@@ -37,7 +39,8 @@ class PluginSession {
     PluginSession(const PluginSession&) = delete;
     PluginSession& operator=(const PluginSession&) = delete;
 
-    // Debugging on, through the registered property; ToolError when the host did not receive it.
+    // Debugging on, through the registered property; ToolError (no library) when the host did not receive
+    // it.
     void switchTraceOn();
 
     const std::string& libraryPath() const { return libraryPath_; }
@@ -45,14 +48,21 @@ class PluginSession {
     standin::StandInHost& host() { return *host_; }
     const standin::RegisteredMembers& registered() const { return *registered_; }
 
-    // The FolderItem date members of that kind, in the order registered; ToolError when there are none.
+    // The FolderItem date members of that kind, in the order registered; ToolError (no library) when there
+    // are none.
     std::vector<FolderItemDateMember> dateMembers(bool dateTime) const;
-    // The member of that name; ToolError when it was not registered with a getter and a setter.
+    // The member of that name; ToolError (no library) when it was not registered with a getter and a
+    // setter.
     FolderItemDateMember dateMember(const std::string& name) const;
 
     // Calls through the registered members. A host exception raised by the plugin, or a member that cannot
     // be called as registered, becomes a ToolError. A nil result is none.
     std::optional<DateReading> readDate(const FolderItemDateMember& member, const std::string& path,
+                                        bool utc);
+    // A reading that names the instant the item holds. In UTC, the plugin's reading. In local time, the
+    // local fields with the offset that takes them to the UTC reading: local fields in a repeated hour name
+    // two instants, and the offset a date object gets for them is a guess at one of them.
+    std::optional<DateReading> readTime(const FolderItemDateMember& member, const std::string& path,
                                         bool utc);
     void writeDate(const FolderItemDateMember& member, const std::string& path, bool utc,
                    const CalendarFields& value);
@@ -70,7 +80,7 @@ class PluginSession {
 };
 
 // Where the library is looked for: the given path, else FILETIME_LIBRARY, else the built library's file
-// name next to this program.
+// name next to this program; made absolute, so that the system does not search its own folders for it.
 std::string LibraryPathFor(const std::string& given);
 
 }  // namespace filetime_tool

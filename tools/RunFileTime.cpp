@@ -1,12 +1,17 @@
 // The program: the command line checked, every input checked, then one start-up and the command.
 #include <cstdint>
+#include <ctime>
 #include <ostream>
 
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
-#include "tools/Paths.h"
+#include "tools/SystemServices.h"
 #include "tools/ToolError.h"
 #include "tools/Usage.h"
+
+#ifndef FILETIME_VERSION
+#error "the build passes the project's version in FILETIME_VERSION"
+#endif
 
 namespace filetime_tool {
 namespace {
@@ -18,13 +23,15 @@ const std::vector<CommandSpec> kCommands = {
      {{"--modified", true},
       {"--accessed", true},
       {"--created", true},
+      {"--reference", true},
       {"--utc", false},
       {"--datetime", false}},
      1,
-     1,
-     "a PATH"},
+     SIZE_MAX,
+     "at least one PATH"},
     {"exchange", {}, 2, 2, "two paths, A and B"},
     {"demo", {{"--keep", false}}, 0, 0, ""},
+    {"help", {}, 0, 1, "at most one COMMAND"},
 };
 
 SessionOptions SessionOptionsOf(const ParsedCommandLine& commandLine) {
@@ -40,7 +47,30 @@ SessionOptions SessionOptionsOf(const ParsedCommandLine& commandLine) {
     return options;
 }
 
-SetRequest SetRequestOf(const ParsedCommandLine& commandLine) {
+[[noreturn]] void SetUsageError(const std::string& message) {
+    throw ToolError(kExitUsage, message + " (see filetime set --help)");
+}
+
+// The value of --modified, --accessed or --created as the time to write.
+TimeToSet TimeOf(TimeKind kind, const std::string& text, bool utc, std::ostream& err) {
+    std::string problem;
+    const std::optional<DateInput> input =
+        ParseDateText(text, static_cast<std::int64_t>(std::time(nullptr)), problem);
+    if (!input) SetUsageError(problem);
+    if (input->fractionDropped) {
+        err << "filetime: note: the fraction of a second in '" << text
+            << "' is dropped (the plugin's times are whole seconds)\n";
+    }
+    if (input->instant) return TimeToSet{kind, input->fields, true};
+    // Calendar fields in local time are written with the offset in force now.
+    const std::int64_t seconds = SecondsOfUtcFields(input->fields) - (utc ? 0 : LocalOffsetSecondsNow());
+    const std::string what = "'" + text + "'" + (utc ? "" : " (local time)");
+    if (const std::string rangeProblem = InstantProblem(seconds, what); !rangeProblem.empty())
+        SetUsageError(rangeProblem);
+    return TimeToSet{kind, input->fields, utc};
+}
+
+SetRequest SetRequestOf(const ParsedCommandLine& commandLine, std::ostream& err) {
     struct KindOption {
         const char* option;
         TimeKind kind;
@@ -49,28 +79,23 @@ SetRequest SetRequestOf(const ParsedCommandLine& commandLine) {
                                 {"--accessed", TimeKind::Accessed},
                                 {"--created", TimeKind::Created}};
     SetRequest request;
-    const KindOption* chosen = nullptr;
-    for (const KindOption& kind : kinds) {
-        if (!commandLine.has(kind.option)) continue;
-        if (chosen) {
-            throw ToolError(kExitUsage, std::string("set one time at a time: ") + chosen->option + " and " +
-                                            kind.option + " were both given (see filetime set --help)");
-        }
-        chosen = &kind;
-    }
-    if (!chosen) {
-        throw ToolError(
-            kExitUsage,
-            "'set' needs --modified, --accessed or --created with a date (see filetime set --help)");
-    }
-    request.kind = chosen->kind;
-    std::string problem;
-    const std::optional<CalendarFields> value = ParseDateText(*commandLine.value(chosen->option), problem);
-    if (!value) throw ToolError(kExitUsage, problem + " (see filetime set --help)");
-    request.value = *value;
-    request.utc = commandLine.has("--utc");
     request.dateTime = commandLine.has("--datetime");
-    request.path = ExistingItemPath(commandLine.operands.front());
+    request.reference = commandLine.value("--reference").value_or("");
+    if (commandLine.has("--reference") && request.reference.empty())
+        SetUsageError("option --reference needs a path");
+    const bool utc = commandLine.has("--utc");
+    for (const KindOption& kind : kinds) {
+        const std::optional<std::string> text = commandLine.value(kind.option);
+        if (!text) continue;
+        if (!request.reference.empty() && kind.kind != TimeKind::Created) {
+            SetUsageError(std::string("--reference gives the modification and access times; ") + kind.option +
+                          " cannot be given with it");
+        }
+        request.times.push_back(TimeOf(kind.kind, *text, utc, err));
+    }
+    if (request.times.empty() && request.reference.empty())
+        SetUsageError("'set' needs --modified, --accessed, --created or --reference");
+    request.operands = commandLine.operands;
     return request;
 }
 
@@ -86,6 +111,13 @@ PluginSession& StartPlugin(const SessionOptions& options) {
     return *session;
 }
 
+const CommandSpec* FindCommand(const std::string& name) {
+    for (const CommandSpec& command : kCommands) {
+        if (name == command.name) return &command;
+    }
+    return nullptr;
+}
+
 int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const ParsedCommandLine commandLine = ParseCommandLine(arguments, kCommands);
     if (commandLine.help) {
@@ -93,31 +125,40 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return kExitSuccess;
     }
     const SessionOptions options = SessionOptionsOf(commandLine);
+    if (commandLine.version) {
+        out << "filetime " << FILETIME_VERSION << '\n';
+        out.flush();
+        PluginSession& session = StartPlugin(options);
+        out << "library " << session.libraryPath() << '\n';
+        return kExitSuccess;
+    }
     const std::string command = commandLine.command->name;
 
     // Everything the command line says is checked before the library is loaded, so that bad input changes
-    // nothing.
-    if (command == "members") {
+    // nothing; the paths are looked at one by one as each is done.
+    if (command == "help") {
+        const std::string topic = commandLine.operands.empty() ? "" : commandLine.operands.front();
+        if (!topic.empty() && !FindCommand(topic))
+            throw ToolError(kExitUsage, "unknown command '" + topic + "' (see filetime --help)");
+        out << UsageText(topic);
+    } else if (command == "members") {
         PluginSession& session = StartPlugin(options);
         RunMembers(session, commandLine.has("--json"), out);
     } else if (command == "get") {
         GetRequest request;
-        for (const std::string& operand : commandLine.operands)
-            request.paths.push_back(ExistingItemPath(operand));
+        request.operands = commandLine.operands;
         request.utc = commandLine.has("--utc");
         request.dateTime = commandLine.has("--datetime");
         request.json = commandLine.has("--json");
         PluginSession& session = StartPlugin(options);
-        RunGet(session, request, out);
+        return RunGet(session, request, out, err);
     } else if (command == "set") {
-        const SetRequest request = SetRequestOf(commandLine);
+        const SetRequest request = SetRequestOf(commandLine, err);
         PluginSession& session = StartPlugin(options);
-        RunSet(session, request, out);
+        return RunSet(session, request, out, err);
     } else if (command == "exchange") {
-        const std::string first = ExistingItemPath(commandLine.operands[0]);
-        const std::string second = ExistingItemPath(commandLine.operands[1]);
         PluginSession& session = StartPlugin(options);
-        RunExchange(session, first, second, out);
+        RunExchange(session, commandLine.operands[0], commandLine.operands[1], out);
     } else if (command == "demo") {
         PluginSession& session = StartPlugin(options);
         return RunDemo(session, commandLine.has("--keep"), out, err);

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/DateText.h"
-
 namespace filetime_tool {
 
 // The program's arguments after the program name, as UTF-8.
@@ -17,18 +15,23 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // The folder that holds the running program, as UTF-8; empty when the system cannot tell.
 std::string ExecutableFolder();
 
-// Seconds since 1970-01-01 00:00:00 UTC of the fields read as UTC; none when they do not name a real date
-// and time.
-std::optional<std::int64_t> UtcSecondsOf(const CalendarFields& fields);
-
 // The offset from UTC that the local zone applies now, in seconds east.
 std::int32_t LocalOffsetSecondsNow();
 
 // Why the plugin would not reach the item at this path as named; empty when it would.
 std::string PathProblemForPlugin(const std::string& utf8Path);
 
-// Why a setter that changed nothing could not write the time, as far as the platform lets one tell.
-std::string WhyTimeWasNotWritten(bool creationTime, const std::string& utf8Path);
+// Why the item at this path cannot be examined, in the system's own words ("No such file or directory",
+// "Permission denied"); empty when it can. `followLink`: a symbolic link stands for what it points to.
+std::string WhyNotExamined(const std::string& utf8Path, bool followLink);
+
+// Why a setter that changed nothing could not write the time (seconds since 1970 in UTC), as far as the
+// platform lets one tell.
+std::string WhyTimeWasNotWritten(bool creationTime, const std::string& utf8Path, std::int64_t seconds);
+
+// A note on a time the file system may not hold (ext4 keeps 1901 to 2446, say): it stores the nearest one
+// it can. Empty when nothing is known against it.
+std::string FileSystemRangeNote(std::int64_t seconds);
 
 // What tells one file or folder from every other on the machine, whatever its name.
 struct FileIdentity {
@@ -38,7 +41,8 @@ struct FileIdentity {
         return volume == other.volume && index == other.index;
     }
 };
-// None when the path names nothing (or cannot be examined).
-std::optional<FileIdentity> IdentityOf(const std::string& utf8Path);
+// None when the path names nothing (or cannot be examined). `followLink`: the identity of what a symbolic
+// link points to, instead of the link's own.
+std::optional<FileIdentity> IdentityOf(const std::string& utf8Path, bool followLink = false);
 
 }  // namespace filetime_tool

@@ -11,11 +11,13 @@ constexpr char kGlobalOptionsText[] =
     "Options of every command:\n"
     "  --library PATH     the FileTime library to load (default: $FILETIME_LIBRARY, else the library\n"
     "                     next to this program)\n"
-    "  --host-version V   the version the host reports to the plugin, e.g. 2019.01, or none\n"
+    "  --host-version V   the version the host reports to the plugin, as hosts report it: the year and\n"
+    "                     two digits for the release (2019.02), the year alone (2011), or none\n"
     "                     (default 2020.02); start-up registers the members for that host\n"
     "  --trace            switch the plugin's Debugging property on; its trace lines go to the\n"
     "                     debugger output (standard error on Linux)\n"
-    "  --help, -h         this text\n";
+    "  --help, -h         this text (also: filetime help [COMMAND])\n"
+    "  --version          the version of filetime and the path of the library it loads\n";
 
 constexpr char kOverview[] =
     "Usage: filetime COMMAND [OPTIONS] [ARGUMENTS]\n"
@@ -26,15 +28,13 @@ constexpr char kOverview[] =
     "Commands:\n"
     "  members [--json]                          what the plugin registers with the host\n"
     "  get PATH... [--utc] [--datetime] [--json] every date member of each path\n"
-    "  set PATH --modified|--accessed|--created \"YYYY-MM-DD hh:mm:ss\" [--utc] [--datetime]\n"
-    "                                            write one time through its setter and read it back\n"
+    "  set PATH... [--modified DATE] [--accessed DATE] [--created DATE] [--reference FILE]\n"
+    "      [--utc] [--datetime]                  write times through the setters and read them back\n"
     "  exchange A B                              swap the names of A and B with ExchangeFilesXKZ\n"
     "  demo [--keep]                             get, set and exchange on a scratch folder\n"
+    "  help [COMMAND]                            this text, or the details of a command\n"
     "\n"
-    "Run filetime COMMAND --help for the details of a command.\n"
-    "\n"
-    "Exit status: 0 done; 1 the operation did not do what was asked, or a path is missing;\n"
-    "2 the command line is wrong; 3 the library cannot be loaded or lacks a member.\n";
+    "Run filetime help COMMAND (or filetime COMMAND --help) for the details of a command.\n";
 
 constexpr char kMembers[] =
     "Usage: filetime members [--json] [--host-version V]\n"
@@ -49,29 +49,48 @@ constexpr char kGet[] =
     "Usage: filetime get PATH... [--utc] [--datetime] [--json]\n"
     "\n"
     "Reads every date member of FolderItem for each path, one line each, through the registered\n"
-    "getters; a member that yields nil shows as nil. Times print as ISO 8601 with their offset from\n"
-    "UTC, e.g. 2021-03-04T05:06:07+01:00.\n"
+    "getters; a member that yields nil shows as nil (BackupDateXKZ, AttributeModificationDateXKZ and\n"
+    "AddedToDirectoryDateXKZ have no counterpart on the platform). Times print as ISO 8601 with their\n"
+    "offset from UTC, e.g. 2021-03-04T05:06:07+01:00, or +00:19:32 for an offset with seconds; a local\n"
+    "time carries the offset that takes it to the instant the item holds, as the UTC reading tells.\n"
+    "What get prints, set accepts.\n"
+    "\n"
+    "Each path is read on its own: one that cannot be examined (No such file or directory, Permission\n"
+    "denied), or whose every member is nil, is reported on standard error and the others are read;\n"
+    "the exit status is 1 then.\n"
     "\n"
     "  --utc        pass the UTC switch: times in UTC instead of local time\n"
     "  --datetime   the DateTime members instead of the Date members (hosts from 2019.02)\n"
-    "  --json       one JSON document instead of text\n";
+    "  --json       one JSON document instead of text; a path not read has \"error\" for \"members\"\n";
 
 constexpr char kSet[] =
-    "Usage: filetime set PATH (--modified|--accessed|--created) \"YYYY-MM-DD hh:mm:ss\" [--utc] "
-    "[--datetime]\n"
+    "Usage: filetime set PATH... [--modified DATE] [--accessed DATE] [--created DATE]\n"
+    "                            [--reference FILE] [--utc] [--datetime]\n"
     "\n"
-    "Writes one time of PATH through the registered setter, then reads it back. When the time does not\n"
-    "read back as written (Linux cannot set a creation time, say), says so and exits with status 1.\n"
+    "Writes each time given to each path through the registered setter, then reads it back. Each path\n"
+    "and each time is done on its own; one that fails is reported on standard error (Linux cannot set\n"
+    "a creation time, say) and the others are done; the exit status is 1 then.\n"
     "A local time is written with the offset from UTC in force now, and read with the offset of its\n"
     "date, as on Windows; across a daylight-saving change the two differ.\n"
     "\n"
-    "  --modified DATE   the modification time (ModificationDateXKZ)\n"
-    "  --accessed DATE   the access time (AccessDateXKZ)\n"
-    "  --created DATE    the creation time (CreationDateXKZ)\n"
-    "  --utc             DATE is in UTC (default: local time)\n"
-    "  --datetime        through the DateTime member (ModificationDateTimeXKZ, ...)\n"
+    "  --modified DATE    the modification time (ModificationDateXKZ)\n"
+    "  --accessed DATE    the access time (AccessDateXKZ)\n"
+    "  --created DATE     the creation time (CreationDateXKZ)\n"
+    "  --reference FILE   the modification and access times of FILE, read and written in UTC\n"
+    "  --utc              a DATE without an offset is in UTC (default: local time)\n"
+    "  --datetime         through the DateTime members (ModificationDateTimeXKZ, ...)\n"
     "\n"
-    "DATE is YYYY-MM-DD hh:mm:ss (or with a T for the blank), from the year 1601.\n";
+    "DATE is one of:\n"
+    "  YYYY-MM-DD                  midnight of that day\n"
+    "  YYYY-MM-DD hh:mm[:ss]       also with a T for the blank: 2021-03-04T05:06:07\n"
+    "  ... hh:mm:ssZ, +hh:mm, -hh:mm, +hhmm, +hh:mm:ss\n"
+    "                              an exact instant, written in UTC\n"
+    "  @SECONDS                    seconds since 1970-01-01 00:00:00 UTC, e.g. @1700000000\n"
+    "  now                         the current time\n"
+    "A fraction of a second (05:06:07.25) is dropped, with a note: the plugin's times are whole\n"
+    "seconds. File times run from 1601-01-01 00:00:01 UTC to 30827-12-31 23:59:59 UTC; the zero file\n"
+    "time 1601-01-01 00:00:00 UTC cannot be written, since the platform reads it as \"leave this time\n"
+    "unchanged\". A file system may keep less (ext4: 1901-12-13 to 2446-05-10).\n";
 
 constexpr char kDemo[] =
     "Usage: filetime demo [--keep]\n"
@@ -80,6 +99,11 @@ constexpr char kDemo[] =
     "a set in UTC read back, a creation time that Linux cannot set, and an exchange round trip.\n"
     "\n"
     "  --keep   leave the scratch folder in place (it is removed otherwise)\n";
+
+constexpr char kHelp[] =
+    "Usage: filetime help [COMMAND]\n"
+    "\n"
+    "The overview, or the details of a command (the same as filetime COMMAND --help).\n";
 
 std::string ExchangeText() {
     std::string text =
@@ -104,6 +128,18 @@ std::string ExchangeText() {
 
 }  // namespace
 
+constexpr char kExitStatusText[] =
+    "Exit status:\n"
+    "  0   done: every path, every time as asked\n"
+    "  1   not done for some path: it cannot be examined (No such file or directory, Permission\n"
+    "      denied), its times cannot be read, a time does not read back as written, the exchange\n"
+    "      did not exchange\n"
+    "  2   the command line cannot be understood: an unknown command or option, a date or host\n"
+    "      version that cannot be read or is out of range, the same item named twice\n"
+    "  3   the library cannot be loaded, or it does not register a member the command needs with a\n"
+    "      host of this version (DateTime members before 2019.02, say)\n"
+    "  70  a fault of this program\n";
+
 std::string UsageText(const std::string& command) {
     std::string text;
     if (command == "members") {
@@ -116,10 +152,12 @@ std::string UsageText(const std::string& command) {
         text = ExchangeText();
     } else if (command == "demo") {
         text = kDemo;
+    } else if (command == "help") {
+        text = kHelp;
     } else {
         text = kOverview;
     }
-    return text + "\n" + kGlobalOptionsText;
+    return text + "\n" + kGlobalOptionsText + "\n" + kExitStatusText;
 }
 
 }  // namespace filetime_tool

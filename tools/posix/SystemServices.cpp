@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 namespace filetime_tool {
@@ -22,24 +24,6 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::optional<std::int64_t> UtcSecondsOf(const CalendarFields& fields) {
-    std::tm wanted{};
-    wanted.tm_year = fields.year - 1900;
-    wanted.tm_mon = fields.month - 1;
-    wanted.tm_mday = fields.day;
-    wanted.tm_hour = fields.hour;
-    wanted.tm_min = fields.minute;
-    wanted.tm_sec = fields.second;
-    std::tm normalised = wanted;
-    const std::time_t seconds = timegm(&normalised);
-    if (normalised.tm_year != wanted.tm_year || normalised.tm_mon != wanted.tm_mon ||
-        normalised.tm_mday != wanted.tm_mday || normalised.tm_hour != wanted.tm_hour ||
-        normalised.tm_min != wanted.tm_min || normalised.tm_sec != wanted.tm_sec) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(seconds);
-}
-
 std::int32_t LocalOffsetSecondsNow() {
     tzset();
     const std::time_t now = std::time(nullptr);
@@ -55,17 +39,39 @@ std::string PathProblemForPlugin(const std::string& utf8Path) {
     return {};
 }
 
-std::string WhyTimeWasNotWritten(bool creationTime, const std::string& utf8Path) {
-    if (creationTime) return "Linux cannot set the creation time of a file or folder";
+std::string WhyNotExamined(const std::string& utf8Path, bool followLink) {
     struct stat entry {};
-    if (stat(utf8Path.c_str(), &entry) == 0 && (entry.st_mode & 0222) == 0) return "the item is read-only";
-    if (access(utf8Path.c_str(), W_OK) != 0) return "the item is not writable by this user";
-    return "the setter could not write it";
+    const int result = followLink ? stat(utf8Path.c_str(), &entry) : lstat(utf8Path.c_str(), &entry);
+    return result == 0 ? std::string() : std::strerror(errno);
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& utf8Path) {
+std::string WhyTimeWasNotWritten(bool creationTime, const std::string& utf8Path, std::int64_t seconds) {
+    if (creationTime) return "Linux cannot set the creation time of a file or folder";
     struct stat entry {};
-    if (lstat(utf8Path.c_str(), &entry) != 0) return std::nullopt;
+    if (stat(utf8Path.c_str(), &entry) != 0) return std::strerror(errno);
+    // The plugin refuses an item without write permission, as Windows refuses a read-only file.
+    if ((entry.st_mode & 0222) == 0) return "the item is read-only";
+    if (access(utf8Path.c_str(), W_OK) != 0) return std::strerror(errno);
+    // Writing the item is not enough: only its owner (or a privileged user) may set its times.
+    if (geteuid() != 0 && geteuid() != entry.st_uid)
+        return std::string(std::strerror(EPERM)) + " (only the owner of an item may set its times)";
+    const std::string range = FileSystemRangeNote(seconds);
+    return range.empty() ? "the setter could not write it" : "the setter could not write it; " + range;
+}
+
+std::string FileSystemRangeNote(std::int64_t seconds) {
+    // The narrowest range common Linux file systems keep: ext4 (and XFS without bigtime) from 1901-12-13
+    // 20:45:52 to 2446-05-10 22:38:55 UTC; beyond it the system stores the nearest time it can.
+    constexpr std::int64_t kFirst = -2'147'483'648;
+    constexpr std::int64_t kLast = 15'032'385'535;
+    if (seconds >= kFirst && seconds <= kLast) return {};
+    return "the file system may not hold a time this far from 1970 (ext4 keeps 1901-12-13 to 2446-05-10)";
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& utf8Path, bool followLink) {
+    struct stat entry {};
+    const int result = followLink ? stat(utf8Path.c_str(), &entry) : lstat(utf8Path.c_str(), &entry);
+    if (result != 0) return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(entry.st_dev), static_cast<std::uint64_t>(entry.st_ino)};
 }
 

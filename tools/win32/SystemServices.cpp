@@ -31,7 +31,35 @@ std::int64_t TicksOf(const FILETIME& time) {
 }
 
 constexpr std::int64_t kTicksPerSecond = 10000000;
-constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+
+// The system's message for an error code, as one line without the closing full stop.
+std::string SystemMessage(DWORD error) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string message = length > 0 && buffer ? Utf8Of(buffer, static_cast<int>(length)) : std::string();
+    if (buffer) LocalFree(buffer);
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n' || message.back() == ' ' ||
+                                message.back() == '.'))
+        message.pop_back();
+    for (char& c : message) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    return message.empty() ? "Windows error " + std::to_string(error) : message;
+}
+
+// The item itself (a link as the link) or what a link points to; the handle may be invalid.
+HANDLE OpenForLooking(const std::string& utf8Path, bool followLink) {
+    const std::wstring path = WideOf(utf8Path);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+}
 
 }  // namespace
 
@@ -56,25 +84,6 @@ std::string ExecutableFolder() {
                                            : Utf8Of(path.c_str(), static_cast<int>(separator));
 }
 
-std::optional<std::int64_t> UtcSecondsOf(const CalendarFields& fields) {
-    if (fields.year < 1601 || fields.year > 30827 || fields.month < 1 || fields.month > 12 ||
-        fields.day < 1 || fields.day > 31 || fields.hour < 0 || fields.hour > 23 || fields.minute < 0 ||
-        fields.minute > 59 || fields.second < 0 || fields.second > 59) {
-        return std::nullopt;  // beyond what the 16-bit fields can carry unchanged
-    }
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(fields.year);
-    time.wMonth = static_cast<WORD>(fields.month);
-    time.wDay = static_cast<WORD>(fields.day);
-    time.wHour = static_cast<WORD>(fields.hour);
-    time.wMinute = static_cast<WORD>(fields.minute);
-    time.wSecond = static_cast<WORD>(fields.second);
-    FILETIME fileTime;
-    // The platform's calendar rejects a day the month does not have.
-    if (!SystemTimeToFileTime(&time, &fileTime)) return std::nullopt;
-    return TicksOf(fileTime) / kTicksPerSecond - kSecondsFrom1601To1970;
-}
-
 std::int32_t LocalOffsetSecondsNow() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
@@ -87,20 +96,27 @@ std::string PathProblemForPlugin(const std::string&) {
     return {};
 }
 
-std::string WhyTimeWasNotWritten(bool, const std::string& utf8Path) {
+std::string WhyNotExamined(const std::string& utf8Path, bool followLink) {
+    HANDLE handle = OpenForLooking(utf8Path, followLink);
+    if (handle == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
+    CloseHandle(handle);
+    return {};
+}
+
+std::string WhyTimeWasNotWritten(bool, const std::string& utf8Path, std::int64_t) {
     const DWORD attributes = GetFileAttributesW(WideOf(utf8Path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        return "the item is read-only";
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemMessage(GetLastError());
+    if (attributes & FILE_ATTRIBUTE_READONLY) return "the item is read-only";
     return "the setter could not write it (the item may be in use or not writable by this user, or the file "
            "system may not keep this time)";
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& utf8Path) {
-    const std::wstring path = WideOf(utf8Path);
-    if (path.empty()) return std::nullopt;
-    HANDLE handle =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+std::string FileSystemRangeNote(std::int64_t) {
+    return {};  // NTFS keeps every file time
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& utf8Path, bool followLink) {
+    HANDLE handle = OpenForLooking(utf8Path, followLink);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information{};
     const BOOL known = GetFileInformationByHandle(handle, &information);

@@ -1,0 +1,75 @@
+# What get prints, set accepts: every member with a setter, local and UTC, Date and DateTime, in a zone's
+# repeated hour and at an offset with seconds; written back to another file, it names the same instant.
+include(${CMAKE_CURRENT_LIST_DIR}/ToolTestSupport.cmake)
+fresh_scratch()
+
+set(source "${SCRATCH}/source.txt")
+set(target "${SCRATCH}/target.txt")
+file(WRITE "${source}" "s\n")
+file(WRITE "${target}" "t\n")
+
+# printed(<out-var> <member>): the reading get printed for the member in the last run.
+function(printed out member)
+    if(NOT "${RUN_OUT}" MATCHES "\n  ${member} +([^\n]+)\n")
+        fail("${RUN_LINE}: no reading of ${member}:\n${RUN_OUT}")
+    endif()
+    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+
+# zone | modification instant | access instant: the two 02:30 of Berlin's repeated hour; Amsterdam's
+# local mean time of 1920 (+00:19:32) and its summer time (+01:19:32).
+set(cases "Europe/Berlin|1635640200|1635643800" "Europe/Berlin|1635643800|1635640200" "Europe/Amsterdam|-1576670400|-1560945600" "XYZ-3|1614834367|0")
+foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 zone)
+    list(GET fields 1 modified)
+    list(GET fields 2 accessed)
+    set(ENV{TZ} "${zone}")
+    run_filetime(set "${source}" --modified "@${modified}" --accessed "@${accessed}")
+    expect_success()
+    run_filetime(get "${source}" --utc)
+    printed(modifiedInUtc ModificationDateXKZ)
+    printed(accessedInUtc AccessDateXKZ)
+    foreach(switches "" "--utc" "--datetime" "--utc;--datetime")
+        set(suffix DateXKZ)
+        if(switches MATCHES "--datetime")
+            set(suffix DateTimeXKZ)
+        endif()
+        run_filetime(get "${source}" ${switches})
+        expect_success()
+        printed(m Modification${suffix})
+        printed(a Access${suffix})
+        printed(c Creation${suffix})
+
+        run_filetime(set "${target}" --modified "${m}" --accessed "${a}" ${switches})
+        expect_success()
+        modification_seconds(seconds "${target}")
+        if(NOT seconds EQUAL modified)
+            fail("TZ=${zone} ${RUN_LINE}: the file system holds ${seconds}, not ${modified}")
+        endif()
+        run_filetime(get "${target}" ${switches})
+        printed(mBack Modification${suffix})
+        printed(aBack Access${suffix})
+        if(NOT mBack STREQUAL m OR NOT aBack STREQUAL a)
+            fail("TZ=${zone} ${RUN_LINE}: reads ${mBack} and ${aBack}, not ${m} and ${a} as written")
+        endif()
+        # The same instants as the source's, told by the UTC readings.
+        run_filetime(get "${target}" --utc)
+        printed(mInUtc ModificationDateXKZ)
+        printed(aInUtc AccessDateXKZ)
+        if(NOT mInUtc STREQUAL modifiedInUtc OR NOT aInUtc STREQUAL accessedInUtc)
+            fail("TZ=${zone} set ${m} and ${a} ${switches}: the target holds ${mInUtc} and ${aInUtc}, not "
+                 "${modifiedInUtc} and ${accessedInUtc}")
+        endif()
+        # The creation time is read too. Linux cannot write it, but the text is taken as a date: the set
+        # succeeds when the target was made in the same second as the source, and says why not otherwise.
+        run_filetime(set "${target}" --created "${c}" ${switches})
+        if(RUN_RC EQUAL 0)
+            expect_success()
+        else()
+            expect_one_line_error(1 "was not changed: Linux cannot set the creation time")
+        endif()
+    endforeach()
+endforeach()
+
+report_failures()
