@@ -18,6 +18,19 @@ constexpr FILEOP_FLAGS kRenameFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_N
 constexpr FILEOP_FLAGS kReportingRenameFlags = kRenameFlags | FOF_WANTMAPPINGHANDLE;
 static_assert(kRenameFlags == 0x041C && kReportingRenameFlags == 0x043C, "the shell's flag words");
 
+// Where the shell refuses a taken name instead of picking a free one (Wine's does), the plugin picks it,
+// trying "stem (k).ext" for k from 2 up to this. Copies of one item rarely number more than a few dozen; a
+// folder that holds every one of these names is left as it is rather than searched on, one file search (on a
+// network share a round trip) per name, and a shell that answers 183 to every name stops after as many
+// renames.
+constexpr int kLastCollisionNumber = 1000;
+
+constexpr std::size_t DigitsOf(int number) {
+    return number < 10 ? 1 : 1 + DigitsOf(number / 10);
+}
+// The units of " (k)" at most.
+constexpr std::size_t kCollisionNumberUnits = DigitsOf(kLastCollisionNumber) + 3;
+
 // The shell's name-mapping object: the count of mappings, then the address of the first of them.
 struct NameMappingObject {
     std::uintptr_t uNumberOfMappings;
@@ -133,6 +146,99 @@ bool IsTaken(const WCHAR* path) {
     return trimmed.get() && NamesAnEntry(static_cast<const WCHAR*>(trimmed.get()));
 }
 
+bool IsSeparator(WCHAR unit) {
+    return unit == '\\' || unit == '/';
+}
+
+// The units of the path before the separators at its end (a root keeps its one).
+std::size_t UnitsWithoutTrailingSeparators(const WCHAR* path) {
+    std::size_t length = 0;
+    while (path[length]) ++length;
+    while (length > 1 && IsSeparator(path[length - 1])) --length;
+    return length;
+}
+
+// Whether the item at the path is a folder: a path ending in a separator names one, otherwise the file search
+// tells.
+bool IsFolder(const WCHAR* path) {
+    std::size_t length = 0;
+    while (path[length]) ++length;
+    if (length > 0 && IsSeparator(path[length - 1])) return true;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(path, &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// How the shell's form "stem (k).ext" cuts a path: the number goes after the stem, and the extension (from
+// the last dot of the last name on) follows it. A name whose only dot leads it has no extension, nor has a
+// folder's name: that of the item renamed, as the shell names it, which is looked at only for a name with a
+// dot. Separators at the path's end are left out.
+struct CollisionForm {
+    std::size_t stemEnd;  // units of the path before " (k)"
+    std::size_t nameEnd;  // units of the path without its trailing separators
+};
+
+CollisionForm CollisionFormOf(const WCHAR* path, const WCHAR* renamedItem) {
+    const std::size_t nameEnd = UnitsWithoutTrailingSeparators(path);
+    std::size_t nameAt = nameEnd;
+    while (nameAt > 0 && !IsSeparator(path[nameAt - 1])) --nameAt;
+    for (std::size_t at = nameEnd; at > nameAt + 1; --at) {
+        if (path[at - 1] == '.') return CollisionForm{IsFolder(renamedItem) ? nameEnd : at - 1, nameEnd};
+    }
+    return CollisionForm{nameEnd, nameEnd};
+}
+
+// A block for the longest "stem (k).ext" of the path with two zero units after it; null when none can be had.
+WCHAR* CollisionPathBlock(const WCHAR* path) {
+    const std::size_t units = UnitsWithoutTrailingSeparators(path) + kCollisionNumberUnits + 2;
+    return static_cast<WCHAR*>(ZeroedAlloc(2 * static_cast<std::int64_t>(units)));
+}
+
+// Writes "stem (k).ext" of the path into the block, followed by two zero units.
+void WriteCollisionPath(const WCHAR* path, const CollisionForm& form, int number, WCHAR* out) {
+    std::memcpy(out, path, form.stemEnd * sizeof(WCHAR));
+    out += form.stemEnd;
+    WCHAR reversed[kCollisionNumberUnits];
+    std::size_t digits = 0;
+    do {
+        reversed[digits++] = static_cast<WCHAR>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    *out++ = ' ';
+    *out++ = '(';
+    while (digits > 0) *out++ = reversed[--digits];
+    *out++ = ')';
+    const std::size_t extension = form.nameEnd - form.stemEnd;
+    std::memcpy(out, path + form.stemEnd, extension * sizeof(WCHAR));
+    out[extension] = 0;
+    out[extension + 1] = 0;
+}
+
+// Rename 1 once more, where the shell refused the taken second path instead of picking a free name: onto the
+// first "stem (k).ext" beside it that the file search does not find, with the same flags, and onto the next
+// one when someone took it meanwhile (183 again). The name is written into `chosen` (null: no block could be
+// had, 8). 0 when the first item moved there, otherwise the code, 183 past the bound; then nothing has moved.
+int RenameOntoFreeName(const WCHAR* firstPath, const WCHAR* secondPath, WCHAR* chosen, LPVOID* nameMappings) {
+    if (!chosen) {
+        if (DebugFlag) DebugLogMessage("no collision path");
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    const CollisionForm form = CollisionFormOf(secondPath, firstPath);
+    if (form.nameEnd == 0 || IsSeparator(secondPath[form.nameEnd - 1]))
+        return ERROR_ALREADY_EXISTS;  // no name
+    for (int number = 2; number <= kLastCollisionNumber; ++number) {
+        WriteCollisionPath(secondPath, form, number, chosen);
+        if (NamesAnEntry(chosen)) continue;
+        if (DebugFlag) DebugLogMessage("Rename1");
+        TracePaths("f1", firstPath, "ft", chosen);
+        const int code = RenameItem(firstPath, chosen, nameMappings);
+        if (code != ERROR_ALREADY_EXISTS) return code;
+    }
+    return ERROR_ALREADY_EXISTS;
+}
+
 // An undo rename: the item from where it is back to its own path, only when that is free, since someone may
 // have taken it meanwhile. The shell's code, or 183 when the path is taken and nothing was renamed.
 int PutBack(const WCHAR* from, const WCHAR* home, const char* homeTag) {
@@ -162,18 +268,25 @@ int UndoSecondRename(const WCHAR* firstPath, const WCHAR* secondPath, const WCHA
 }
 
 std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
-    // Rename 1: the first item onto the second path, which is taken, so the shell picks a free name.
+    // Rename 1: the first item onto the second path, which is taken, so the shell picks a free name (or the
+    // plugin, where the shell refuses the taken one).
     if (DebugFlag) DebugLogMessage("Rename1");
     TracePaths("f1", firstPath, "f2", secondPath);
     LPVOID handle = nullptr;
     int code = RenameItem(firstPath, secondPath, &handle);
+    // A shell that refuses the taken name instead of picking a free one: the plugin picks it.
+    const ZeroedBlockGuard chosenBlock(code == ERROR_ALREADY_EXISTS ? CollisionPathBlock(secondPath)
+                                                                    : nullptr);
+    auto* chosen = static_cast<WCHAR*>(chosenBlock.get());
+    if (code == ERROR_ALREADY_EXISTS) code = RenameOntoFreeName(firstPath, secondPath, chosen, &handle);
     if (code != 0) return code;  // nothing moved; the mapping handle is not the call's to read
 
     const NameMappings mappings(handle);
     TraceMappings(mappings.object());
     const WCHAR* reported = LastNewPath(mappings.object());
     ZeroedBlockGuard collisionBlock(PathListCopy(reported));
-    const auto* collisionPath = static_cast<const WCHAR*>(collisionBlock.get());
+    // The name the shell reported for the first item, or else the one the plugin chose.
+    const WCHAR* collisionPath = handle ? static_cast<const WCHAR*>(collisionBlock.get()) : chosen;
 
     if (handle && !collisionPath) {
         // The first item sits at a name of the shell's that cannot be copied for the renames to come: stop

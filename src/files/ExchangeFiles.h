@@ -1,5 +1,6 @@
 // The global method ExchangeFilesXKZ: swaps the names of two files or folders with three renames through the
-// Windows shell, the first of which lets the shell pick a free intermediate name.
+// Windows shell, the first of which lets the shell pick a free intermediate name (or, where the shell refuses
+// a taken name with ERROR_ALREADY_EXISTS instead, picks the first free "stem (k).ext" itself).
 //
 // Returns 0 when the two items have traded places, -1 when the path of an item cannot be had, and otherwise
 // the code of the shell operation that failed (or ERROR_FILE_NOT_FOUND / ERROR_NOT_ENOUGH_MEMORY, see the

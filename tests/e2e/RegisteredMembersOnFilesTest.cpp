@@ -95,17 +95,11 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
         host.release(dateTime);
     }
 
-    // Exchange: each name now holds the other's content, and nothing else is left in the folder. A shell
-    // that cannot rename onto a free name makes the exchange fail, with both files left as they were.
-    const std::int32_t exchanged = members.callFunction(kExchangeDeclaration, first, second);
-    const bool swaps = e2e::ShellRenamesOnCollision();
-    if (swaps) {
-        EXPECT_EQ(exchanged, 0);
-    } else {
-        EXPECT_NE(exchanged, 0);
-    }
-    EXPECT_EQ(files.read("first.txt"), std::optional<std::string>(swaps ? "two" : "one"));
-    EXPECT_EQ(files.read("second.txt"), std::optional<std::string>(swaps ? "one" : "two"));
+    // Exchange: each name now holds the other's content, and nothing else is left in the folder, also where
+    // the shell refuses a taken name instead of picking a free one (Wine's) and the plugin picks it.
+    EXPECT_EQ(members.callFunction(kExchangeDeclaration, first, second), 0);
+    EXPECT_EQ(files.read("first.txt"), std::optional<std::string>("two"));
+    EXPECT_EQ(files.read("second.txt"), std::optional<std::string>("one"));
     EXPECT_EQ(files.names(), (std::vector<std::string>{"first.txt", "second.txt"}));
     EXPECT_FALSE(HasTraceLine(trace.takeLines())) << "the trace is off after start-up";
 

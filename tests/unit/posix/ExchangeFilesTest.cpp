@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -587,6 +588,269 @@ TEST_F(ExchangeFilesTest, AMappingOfRenameTwoIsTracedAsRenameOnesIs) {
     EXPECT_EQ(operations[2].to, WideOf(b));
     EXPECT_EQ(folder.Entries(),
               (Entries{{"a.txt", "newcomer"}, {"b.txt", "second"}, {"b (2).txt", "first"}}));
+}
+
+// --- A shell that refuses a taken name
+// ----------------------------------------------------------------------
+
+// The stand-in renames on collision; a shell that does not (Wine's) answers rename 1 with 183 and moves
+// nothing, which an armed failure plays. The plugin then picks the free name itself.
+constexpr int kRefused = 183;
+// The highest k of "stem (k).ext" the plugin tries.
+constexpr int kLastCollisionNumber = 1000;
+
+struct ChosenNameCase {
+    const char* what;
+    std::string first;  // names below the folder; a name ending in '/' is a folder (with a file inside)
+    std::string second;
+    std::vector<std::string> present;  // items already there, which are left alone
+    std::vector<std::string> refused;  // names the plugin's rename is refused onto: taken meanwhile
+    std::string collision;             // the name the plugin renames the first item to
+    bool trailingBackslash;
+};
+
+const ChosenNameCase kChosenNameCases[] = {
+    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", false},
+    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", false},
+    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", false},
+    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", false},
+    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", false},
+    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", false},
+    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", true},
+    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", false},
+    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", true},
+    {"non-ASCII names",
+     "\xC3\xA9t\xC3\xA9.txt",
+     "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
+     {"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (2).txt"},
+     {},
+     "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (3).txt",
+     false},
+};
+
+void PrintTo(const ChosenNameCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ExchangeChosenNameTest : public ExchangeFilesTest,
+                               public ::testing::WithParamInterface<ChosenNameCase> {
+  protected:
+    // Makes the item (a folder holds a file named after the folder's content) and returns its path as the
+    // host hands it out.
+    std::string MakeItem(const TemporaryFolder& where, const std::string& name, const std::string& content) {
+        const bool isFolder = name.back() == '/';
+        const std::string path =
+            isFolder ? where.MakeFolder(name.substr(0, name.size() - 1)) : where.MakeFile(name, content);
+        if (isFolder) where.MakeFile(name + "inside.txt", content);
+        return WithBackslashes(path) + (isFolder && GetParam().trailingBackslash ? "\\" : "");
+    }
+    static std::string NameOf(const std::string& name) {
+        return name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+    }
+    // The folder's items by name: a file's content, or what a folder holds.
+    static Entries Items(const TemporaryFolder& where) {
+        Entries items;
+        for (const auto& [name, value] : where.Entries()) {
+            const Entries inside =
+                value == "<folder>" ? TemporaryFolder::EntriesOf(where.PathOf(name)) : Entries{};
+            items[name] = value != "<folder>" ? value : "<folder " + inside.begin()->second + ">";
+        }
+        return items;
+    }
+    std::string ItemValue(const std::string& name, const std::string& content) const {
+        return name.back() == '/' ? "<folder " + content + ">" : content;
+    }
+};
+
+TEST_P(ExchangeChosenNameTest, TheItemsTradePlacesThroughAFreeNameOfThePluginsChoice) {
+    const ChosenNameCase& c = GetParam();
+    const std::string first = MakeItem(folder, c.first, "first");
+    const std::string second = MakeItem(folder, c.second, "second");
+    for (const std::string& name : c.present) MakeItem(folder, name, "present " + NameOf(name));
+    posix_testing::FailNthShellOperation(1, kRefused);
+    for (std::size_t at = 0; at < c.refused.size(); ++at)
+        posix_testing::FailNthShellOperation(static_cast<long>(2 + at), kRefused);
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(first), Item(second)), 0);
+
+    // The two traded places (a folder with its content), the items present are as they were, and nothing
+    // else is there.
+    Entries expected{{NameOf(c.first), ItemValue(c.second, "second")},
+                     {NameOf(c.second), ItemValue(c.first, "first")}};
+    for (const std::string& name : c.present)
+        expected[NameOf(name)] = ItemValue(name, "present " + NameOf(name));
+    EXPECT_EQ(Items(folder), expected);
+
+    // Each rename of the plugin's is traced as rename 1, with the name it tried.
+    const std::string collision = WithBackslashes(folder.PathOf(c.collision));
+    std::vector<std::string> trace = {"ExchangeFilesXKZ", "file1 0x*",    "file2 0x*",           "Rename1",
+                                      "f1 " + first,      "f2 " + second, "SHFileOperationW 183"};
+    for (const std::string& name : c.refused) {
+        trace.insert(trace.end(), {"Rename1", "f1 " + first, "ft " + WithBackslashes(folder.PathOf(name)),
+                                   "SHFileOperationW 183"});
+    }
+    trace.insert(trace.end(),
+                 {"Rename1", "f1 " + first, "ft " + collision, "SHFileOperationW 0", "hNameMappings (nil)",
+                  "Rename2", "f1 " + first, "f2 " + second, "SHFileOperationW 0", "ft " + collision,
+                  "Rename3", "ft " + collision, "f2 " + second, "SHFileOperationW 0", "result 0"});
+    ExpectTrace(Trace(capture), trace);
+
+    // The same flags on every rename; the paths as the host gave them, and the chosen one.
+    const auto& operations = posix_testing::ShellOperations();
+    ASSERT_EQ(operations.size(), 4 + c.refused.size());
+    for (std::uint32_t flags : ShellFlags()) EXPECT_EQ(flags, kReporting);
+    EXPECT_EQ(operations[0].to, WideOf(second));
+    const auto& chosen = operations[1 + c.refused.size()];
+    EXPECT_EQ(chosen.from, WideOf(first));
+    EXPECT_EQ(chosen.to, WideOf(collision));
+    EXPECT_EQ(operations.back().from, WideOf(collision));
+    EXPECT_EQ(operations.back().to, WideOf(second));
+}
+
+// The plugin's choice is the name the shell picks where it renames on collision.
+TEST_P(ExchangeChosenNameTest, TheShellThatRenamesOnCollisionPicksTheSameName) {
+    const ChosenNameCase& c = GetParam();
+    const std::string first = MakeItem(folder, c.first, "first");
+    const std::string second = MakeItem(folder, c.second, "second");
+    for (const std::string& name : c.present) MakeItem(folder, name, "present");
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(first), Item(second)), 0);
+
+    const std::vector<std::string> trace = Trace(capture);
+    // Here nobody takes a name meanwhile: the first one the plugin tried is free.
+    const std::string& picked = c.refused.empty() ? c.collision : c.refused.front();
+    const std::string reported = "w->pszNewPath " + WithBackslashes(folder.PathOf(picked));
+    EXPECT_NE(std::find(trace.begin(), trace.end(), reported), trace.end())
+        << ::testing::PrintToString(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChosenNames, ExchangeChosenNameTest, ::testing::ValuesIn(kChosenNameCases),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+struct RefusedRenameCase {
+    const char* what;
+    int presentUpTo;                            // "b (2).txt" up to "b (k).txt" are there (0: none)
+    std::vector<std::pair<long, int>> failing;  // shell operations that answer a code, counted from 1
+    long newcomerBefore;                        // a newcomer takes "a.txt" right before this rename (0: none)
+    std::int32_t result;
+    std::size_t calls;
+    Entries after;  // besides the names present
+};
+
+const RefusedRenameCase kRefusedRenames[] = {
+    {"the last name of the bound",
+     kLastCollisionNumber - 1,
+     {{1, kRefused}},
+     0,
+     0,
+     4,
+     {{"a.txt", "second"}, {"b.txt", "first"}}},
+    {"every name up to the bound present", kLastCollisionNumber, {{1, kRefused}}, 0, 183, 1, kUnchanged},
+    {"the last name taken meanwhile",
+     kLastCollisionNumber - 1,
+     {{1, kRefused}, {2, kRefused}},
+     0,
+     183,
+     2,
+     kUnchanged},
+    {"the plugin's rename failing otherwise", 0, {{1, kRefused}, {2, 5}}, 0, 5, 2, kUnchanged},
+    {"another code from rename 1", 0, {{1, 5}}, 0, 5, 1, kUnchanged},
+    // Rename 2 meets a name taken meanwhile, as with the shell's choice: the second item goes back, and the
+    // first stays at the chosen name, since its own is taken.
+    {"the first path taken before rename 2",
+     0,
+     {{1, kRefused}},
+     3,
+     183,
+     4,
+     {{"a.txt", "newcomer"}, {"b.txt", "second"}, {"b (2).txt", "first"}}},
+    {"rename 3 failing", 0, {{1, kRefused}, {4, 1004}}, 0, 1004, 6, kUnchanged},
+};
+
+void PrintTo(const RefusedRenameCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ExchangeRefusedRenameTest : public ExchangeFilesTest,
+                                  public ::testing::WithParamInterface<RefusedRenameCase> {};
+
+TEST_P(ExchangeRefusedRenameTest, TheResultSaysWhatHappened) {
+    const RefusedRenameCase& c = GetParam();
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    Entries present;
+    for (int number = 2; number <= c.presentUpTo; ++number) {
+        const std::string name = "b (" + std::to_string(number) + ").txt";
+        present[folder.MakeFile(name, "present").substr(folder.PathOf("").size())] = "present";
+    }
+    for (const auto& [n, code] : c.failing) posix_testing::FailNthShellOperation(n, code);
+    if (c.newcomerBefore)
+        posix_testing::RunBeforeNthShellRename(c.newcomerBefore,
+                                               [this] { folder.MakeFile("a.txt", "newcomer"); });
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")), c.result);
+
+    Entries expected = c.after;
+    expected.insert(present.begin(), present.end());
+    EXPECT_EQ(folder.Entries(), expected);
+    EXPECT_EQ(posix_testing::ShellOperations().size(), c.calls);
+    // An item away from its own path is at a name the trace reported.
+    const std::vector<std::string> trace = Trace(capture);
+    for (const auto& [name, value] : c.after) {
+        if (name == "a.txt" || name == "b.txt") continue;
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "ft " + WithBackslashes(folder.PathOf(name))),
+                  trace.end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedRenames, ExchangeRefusedRenameTest, ::testing::ValuesIn(kRefusedRenames),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param.what;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST_F(ExchangeFilesTest, WithoutABlockForTheChosenNameNothingMoves) {
+    // Count the blocks a successful exchange on a refusing shell takes; the chosen name's is the last.
+    {
+        TemporaryFolder trial;
+        const std::string a = trial.MakeFile("a.txt");
+        const std::string b = trial.MakeFile("b.txt");
+        posix_testing::FailNthShellOperation(1, kRefused);
+        const long before = posix_testing::GlobalAllocCalls();
+        ASSERT_EQ(Exchange(a, b), 0);
+        const long blocks = posix_testing::GlobalAllocCalls() - before;
+        ASSERT_GE(blocks, 3);
+        posix_testing::ClearShellOperations();
+        posix_testing::FailNthGlobalAlloc(blocks);
+    }
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile("b.txt", "second");
+    posix_testing::FailNthShellOperation(1, kRefused);
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf("b.txt")),
+              static_cast<std::int32_t>(ERROR_NOT_ENOUGH_MEMORY));
+
+    EXPECT_EQ(folder.Entries(), kUnchanged);
+    EXPECT_EQ(posix_testing::ShellOperations().size(), 1u) << "rename 1 only";
+    const std::vector<std::string> trace = Trace(capture);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "no collision path"), trace.end());
 }
 
 // --- No block for the collision path -----------------------------------------------------------------------

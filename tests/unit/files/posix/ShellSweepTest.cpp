@@ -3,9 +3,16 @@
 // failing calls that an exchange can meet. The items are two files, two folders, a file and a folder, items
 // with non-ASCII names, and a missing first or second item.
 //
+// Each run also on a shell that refuses a taken name instead of picking a free one (as Wine's does): its
+// rename 1 answers 183 and the plugin renames onto a name of its own choice. A 183 from rename 1 on the shell
+// that renames on collision, or from the plugin's rename on the refusing one, is that refusal again, which
+// the plugin answers with the next name (its own tests cover those names and their bound), so it is not
+// swept.
+//
 // Whatever fails, no item is lost: the folder holds the same items with the same contents. With one failing
 // call the exchange is either done (result 0) or undone (the code of the failed call); when an undo rename
-// fails as well, each item is at one of the two paths or at the collision name that the trace reported.
+// fails as well, each item is at one of the two paths or at the collision name that the trace reported (the
+// shell's, or the plugin's own as "ft").
 // Nothing is left behind: no block, handle, name mapping or host reference.
 #include <gtest/gtest.h>
 
@@ -83,12 +90,13 @@ class ShellSweepTest : public FileFeatureFixture, public ::testing::WithParamInt
     };
 
     // Runs one exchange on fresh items with the given shell calls failing (counted from 1) and checks it.
-    Outcome RunOnce(const std::vector<long>& failing, int code, bool tracing) {
+    // On the refusing shell, call 1 answers 183 besides.
+    Outcome RunOnce(const std::vector<long>& failing, int code, bool tracing, bool refusing) {
         const ItemsCase& c = GetParam();
         std::string failures;
         for (long n : failing) failures += " " + std::to_string(n);
         SCOPED_TRACE("failing calls:" + failures + ", code " + std::to_string(code) +
-                     (tracing ? ", tracing" : ""));
+                     (tracing ? ", tracing" : "") + (refusing ? ", refusing shell" : ""));
         ReconnectHost(kDefaultHostVersion);
         TemporaryFolder scratch;
         const std::string first = MakeItem(scratch, c.first, "first");
@@ -102,6 +110,7 @@ class ShellSweepTest : public FileFeatureFixture, public ::testing::WithParamInt
 
         posix_testing::FailNthShellOperation(0, 0);
         posix_testing::ClearShellOperations();
+        if (refusing) posix_testing::FailNthShellOperation(1, ERROR_ALREADY_EXISTS);
         for (long n : failing) posix_testing::FailNthShellOperation(n, code);
         const long blocks = posix_testing::LiveGlobalBlocks();
         const long handles = posix_testing::OpenHandles();
@@ -123,19 +132,25 @@ class ShellSweepTest : public FileFeatureFixture, public ::testing::WithParamInt
         if (injected) {
             EXPECT_NE(result, 0) << "a failed exchange reported as done";
         }
-        const bool undoFailed = failing.size() > 1 && failing[1] <= outcome.calls;
+        // A failure after the first one (armed, or the shell's own, as for a missing item) is one of an undo.
+        long failedCalls = refusing ? -1 : 0;
+        for (const auto& operation : posix_testing::ShellOperations())
+            failedCalls += operation.result != 0 ? 1 : 0;
+        const bool undoFailed = failedCalls > 1;
         if (result == 0) {
             EXPECT_EQ(after, exchanged) << "result 0, yet the items did not trade places";
         } else if (!undoFailed) {
             EXPECT_EQ(after, before) << "result " << result << ", yet the items moved";
-        } else {
+        } else if (tracing) {
             // The undo failed too: every item is at one of the two paths or at a name the trace reported.
             for (const auto& item : after) {
                 if (item.first == firstName || item.first == secondName) continue;
-                const std::string reported = std::string(kDebugLinePrefix) + "w->pszNewPath " +
-                                             WithBackslashes(scratch.PathOf(item.first));
+                const std::string path = WithBackslashes(scratch.PathOf(item.first));
+                const std::string reported = std::string(kDebugLinePrefix) + "w->pszNewPath " + path;
+                const std::string chosen = std::string(kDebugLinePrefix) + "ft " + path;
                 const auto& lines = capture.lines();
-                EXPECT_NE(std::find(lines.begin(), lines.end(), reported), lines.end())
+                EXPECT_TRUE(std::find(lines.begin(), lines.end(), reported) != lines.end() ||
+                            std::find(lines.begin(), lines.end(), chosen) != lines.end())
                     << item.first << " is a name the program was never told";
             }
         }
@@ -151,16 +166,18 @@ class ShellSweepTest : public FileFeatureFixture, public ::testing::WithParamInt
 
     // Every set of failing calls that the exchange meets: each call of a run fails in turn, and from each
     // such run on, each later call that run made.
-    void SweepFrom(const std::vector<long>& failing, long calls, int code) {
-        const long from = failing.empty() ? 1 : failing.back() + 1;
+    void SweepFrom(const std::vector<long>& failing, long calls, int code, bool refusing) {
+        const long firstRename = refusing ? 2 : 1;
+        const long from = failing.empty() ? firstRename : failing.back() + 1;
         for (long n = from; n <= calls && !HasFatalFailure(); ++n) {
+            if (n == firstRename && code == ERROR_ALREADY_EXISTS) continue;
             std::vector<long> next = failing;
             next.push_back(n);
             // Tracing on, so that a collision name left by a failed undo is one the program was told; the
             // single failures also with tracing off.
-            const Outcome outcome = RunOnce(next, code, true);
-            if (next.size() == 1) RunOnce(next, code, false);
-            SweepFrom(next, outcome.calls, code);
+            const Outcome outcome = RunOnce(next, code, true, refusing);
+            if (next.size() == 1) RunOnce(next, code, false, refusing);
+            SweepFrom(next, outcome.calls, code, refusing);
         }
     }
 
@@ -176,11 +193,13 @@ class ShellSweepTest : public FileFeatureFixture, public ::testing::WithParamInt
 };
 
 TEST_P(ShellSweepTest, NoItemIsLostWhereverTheShellFails) {
-    const Outcome clean = RunOnce({}, 0, true);
-    ASSERT_GT(clean.calls, 0);
-    for (int code : kCodes) {
-        SweepFrom({}, clean.calls, code);
-        if (HasFatalFailure()) return;
+    for (bool refusing : {false, true}) {
+        const Outcome clean = RunOnce({}, 0, true, refusing);
+        ASSERT_GT(clean.calls, 0);
+        for (int code : kCodes) {
+            SweepFrom({}, clean.calls, code, refusing);
+            if (HasFatalFailure()) return;
+        }
     }
 }
 
