@@ -18,7 +18,7 @@ const ExchangeResultCode kExchangeResultCodes[] = {
     {87, "the shell was given an invalid parameter"},
     {123, "the name is not valid"},
     {145, "the folder at the target is not empty"},
-    {183, "the new name is taken and the shell did not choose a free one"},
+    {183, "a name is taken: no free name was found, or another program took one during the exchange"},
     {206, "the name or path is too long"},
     {0x71, "source and target are the same item"},
     {0x73, "source and target are in different folders"},

@@ -23,7 +23,7 @@ run_filetime(set --help --modified)
 expect_success()
 expect_contains("the help" "${RUN_OUT}" "Usage: filetime set")
 run_filetime(exchange --help)
-expect_contains("the help" "${RUN_OUT}" "    183  0xB7     the new name is taken")
+expect_contains("the help" "${RUN_OUT}" "    183  0xB7     a name is taken")
 
 run_filetime(get "${a}")
 expect_success()
