@@ -27,10 +27,6 @@ int RunThisProgram(const std::string& argument, const std::string& markerVariabl
 // The modification time of a file in seconds since 1970-01-01 UTC, as the file system reports it.
 std::optional<std::int64_t> ModificationTimeUtc(const std::string& path);
 
-// Whether the shell gives a renamed item a free name when its target name is taken (FOF_RENAMEONCOLLISION),
-// which the exchange of two files relies on. Wine's shell does not: it fails such a rename with 183.
-bool ShellRenamesOnCollision();
-
 // Collects what the plugin writes to the debugger output while it lives, one entry per line.
 class TraceCapture {
   public:
