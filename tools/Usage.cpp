@@ -10,7 +10,7 @@ namespace {
 constexpr char kGlobalOptionsText[] =
     "Options of every command:\n"
     "  --library PATH     the FileTime library to load (default: $FILETIME_LIBRARY, else the library\n"
-    "                     next to this program)\n"
+    "                     next to this program, else the one installed for it (../lib/ on Linux))\n"
     "  --host-version V   the version the host reports to the plugin, as hosts report it: the year and\n"
     "                     two digits for the release (2019.02), the year alone (2011), or none\n"
     "                     (default 2020.02); start-up registers the members for that host\n"
