@@ -2,6 +2,7 @@
 // problems are thrown as ToolError. The inputs are checked before the session exists.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "tools/DateText.h"
 #include "tools/PluginSession.h"
+#include "tools/ToolError.h"
 
 namespace filetime_tool {
 
@@ -41,13 +43,31 @@ struct SetRequest {
 // done. The status to exit with: success when every time of every path reads back as written.
 int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out, std::ostream& err);
 
-// The operands as given. ToolError (failed) when one names nothing, when the result is not 0 or the items
-// were not exchanged; (usage) when both name the same item.
+// An exchange whose result code is not 0 (status failed).
+class ExchangeFailed : public ToolError {
+  public:
+    ExchangeFailed(std::int32_t result, bool untouched, const std::string& message)
+        : ToolError(kExitFailed, message), result_(result), untouched_(untouched) {}
+    std::int32_t result() const { return result_; }
+    bool untouched() const { return untouched_; }  // both items are where they were
+
+  private:
+    std::int32_t result_;
+    bool untouched_;
+};
+
+// The operands as given. ExchangeFailed when the result is not 0; ToolError (failed) when one names
+// nothing or the items were not exchanged; (usage) when both name the same item.
 void RunExchange(PluginSession& session, const std::string& first, const std::string& second,
                  std::ostream& out);
 
-// Makes a scratch folder and shows a get, a set and an exchange on it; the status to exit with.
-int RunDemo(PluginSession& session, bool keep, std::ostream& out, std::ostream& err);
+struct DemoOptions {
+    bool keep = false;                // leave the scratch folder in place
+    std::vector<std::string> echoed;  // the options the demo was given, shown with every step it runs
+};
+// Makes a scratch folder and shows the plugin at work on it, step by step, each as the command that does
+// the same; the status to exit with.
+int RunDemo(PluginSession& session, const DemoOptions& options, std::ostream& out, std::ostream& err);
 
 // The member name behind a kind of time: "ModificationDateXKZ", "AccessDateTimeXKZ", ...
 std::string MemberNameFor(TimeKind kind, bool dateTime);

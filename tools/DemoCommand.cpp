@@ -1,5 +1,7 @@
-// filetime demo: the plugin at work on a scratch folder, step by step, each step shown as the command that
-// does the same.
+// filetime demo: the plugin at work on a scratch folder, told as a shell session: each step is shown as the
+// command that does the same, with the options the demo was given, and notes say where platforms differ.
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,13 +10,29 @@
 #include <sstream>
 #include <system_error>
 
+#include "standin/LocalTime.h"
 #include "tools/Commands.h"
+#include "tools/PluginMembers.h"
+#include "tools/SystemServices.h"
 #include "tools/ToolError.h"
 
 namespace filetime_tool {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where local time is UTC, a local reading is the UTC one; the demo then reads local time in Central
+// European time, which has daylight saving. The POSIX rule form needs no time zone database.
+constexpr char kZoneRule[] = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+// The times set, in UTC: one in summer and one in winter, so that a zone with daylight saving shows both of
+// its offsets. The creation time is one that Linux cannot set.
+const CalendarFields kModified{2021, 7, 4, 5, 6, 7};
+const CalendarFields kAccessed{2022, 1, 2, 3, 4, 5};
+const CalendarFields kCreated{2020, 1, 1, 0, 0, 0};
+
+constexpr char kFirst[] = "first.txt";
+constexpr char kSecond[] = "second.txt";
 
 fs::path MakeScratchFolder() {
     std::random_device seed;
@@ -33,6 +51,34 @@ fs::path MakeScratchFolder() {
     }
     throw ToolError(kExitFailed, "cannot find a free name for a scratch folder in " + base.u8string());
 }
+
+// The scratch folder is the working folder while the demo runs (its commands name the files as a user in
+// that folder would); afterwards the working folder is the one before, and the scratch folder is removed
+// unless it is to be kept.
+class ScratchFolder {
+  public:
+    explicit ScratchFolder(bool keep) : keep_(keep), before_(fs::current_path()), path_(MakeScratchFolder()) {
+        std::error_code error;
+        fs::current_path(path_, error);
+        if (error) {
+            fs::remove_all(path_, error);
+            throw ToolError(kExitFailed, "cannot work in the scratch folder " + path_.u8string());
+        }
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        fs::current_path(before_, error);
+        if (!keep_) fs::remove_all(path_, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    bool keep_;
+    fs::path before_;
+    fs::path path_;
+};
 
 void WriteFile(const fs::path& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary);
@@ -53,120 +99,232 @@ std::string Quoted(const std::string& text) {
     return text.find_first_of(" \"'\\$") == std::string::npos ? text : "\"" + text + "\"";
 }
 
+// "2021-07-04 05:06:07", as typed after --modified.
+std::string TypedDate(const CalendarFields& f) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(f.year),
+                  static_cast<int>(f.month), static_cast<int>(f.day), static_cast<int>(f.hour),
+                  static_cast<int>(f.minute), static_cast<int>(f.second));
+    return text;
+}
+
+std::string VersionText(std::optional<double> version) {
+    if (!version) return "a host that reports no version";
+    // As the host reports it: the year alone, or the year and two digits for the release.
+    char text[48];
+    std::snprintf(text, sizeof text,
+                  *version == std::floor(*version) ? "a host of version %.0f" : "a host of version %.2f",
+                  *version);
+    return text;
+}
+
 class Demo {
   public:
-    Demo(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    Demo(const DemoOptions& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
 
-    // Shows the command, runs it; true when it succeeded (it returned the status 0).
-    bool step(const std::string& command, const std::function<int()>& run) {
-        out_ << "\n$ filetime " << command << '\n';
+    // The command line of a step: filetime, the arguments, then the demo's own options.
+    std::string commandLine(const std::vector<std::string>& arguments) const {
+        std::string line = "filetime";
+        for (const std::string& argument : arguments) line += " " + Quoted(argument);
+        for (const std::string& option : options_.echoed) line += " " + Quoted(option);
+        return line;
+    }
+    // Shows the command and runs it; the status it ended with.
+    int step(const std::vector<std::string>& arguments, const std::function<int()>& run) {
+        out_ << "\n$ " << commandLine(arguments) << '\n';
         try {
-            const int status = run();
-            if (status != kExitSuccess) {
-                out_ << "(exit status " << status << ")\n";
-                return false;
-            }
-            return true;
+            return run();
         } catch (const ToolError& error) {
             out_.flush();
             err_ << "filetime: " << error.what() << '\n';
             err_.flush();
-            out_ << "(exit status " << error.status() << ")\n";
-            return false;
+            return error.status();
         }
     }
+    // A step's status when it failed, with why where that is expected; whether it succeeded.
+    bool outcome(int status, const std::string& why = "") {
+        if (status != kExitSuccess)
+            note("exit status " + std::to_string(status) + (why.empty() ? "" : ", " + why));
+        return status == kExitSuccess;
+    }
+    // A command for the shell, with what it is for.
+    void shell(const std::string& command, const std::string& comment) {
+        out_ << "\n$ " << command << "    # " << comment << '\n';
+    }
+    void note(const std::string& text) { out_ << "# " << text << '\n'; }
     void say(const std::string& line) { out_ << line << '\n'; }
     std::ostream& out() { return out_; }
     std::ostream& err() { return err_; }
 
   private:
+    const DemoOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
 };
 
-SetRequest OneTime(const std::string& path, TimeKind kind, const CalendarFields& value, bool utc,
-                   bool dateTime) {
+// "6 Date members (ModificationDateXKZ, ...)"; for none, why.
+std::string MembersInShort(const std::vector<FolderItemDateMember>& members, bool dateTime) {
+    std::vector<std::string> names;
+    for (const FolderItemDateMember& member : members) {
+        if (member.isDateTime() == dateTime) names.push_back(member.name);
+    }
+    const std::string kind = dateTime ? "DateTime" : "Date";
+    if (names.empty())
+        return "no " + kind + " members" + (dateTime ? " (they come with hosts from 2019.02 on)" : "");
+    return std::to_string(names.size()) + " " + kind + " members (" + names.front() +
+           (names.size() > 1 ? ", ..." : "") + ")";
+}
+
+// What start-up registered, in two lines beneath a heading.
+void SayWhatWasRegistered(Demo& demo, PluginSession& session) {
+    const standin::RegisteredMembers& registered = session.registered();
+    const std::vector<FolderItemDateMember> members = FolderItemDateMembers(registered);
+    const bool exchange = !GlobalMethodDeclaration(registered, "ExchangeFilesXKZ").empty();
+    const bool debugging = registered.findProperty("Debugging") != nullptr;
+    const std::optional<std::int32_t> level = session.host().announcedApiLevel();
+
+    demo.say("FileTime (" + session.libraryPath() + ") registered with " +
+             VersionText(session.hostVersion()) + " (all of it: " + demo.commandLine({"members"}) + "):");
+    demo.say("  FolderItem: " + MembersInShort(members, false) + ", " + MembersInShort(members, true));
+    demo.say(std::string("  ") + (exchange ? "the global method ExchangeFilesXKZ" : "no ExchangeFilesXKZ") +
+             (debugging ? ", the hidden property Debugging" : ", no Debugging property") + "; " +
+             (registered.modules().empty() ? "directly" : "as modules") +
+             (level ? " for API level " + std::to_string(*level) : std::string()));
+}
+
+bool HasDateTimeMembers(const PluginSession& session) {
+    for (const FolderItemDateMember& member : FolderItemDateMembers(session.registered())) {
+        if (member.isDateTime() && !member.getterDeclaration.empty()) return true;
+    }
+    return false;
+}
+
+bool LocalTimeIsUtc() {
+    auto offsetAt = [](const CalendarFields& f) {
+        return standin::LocalOffsetSecondsAt(f.year, f.month, f.day, f.hour, f.minute, f.second);
+    };
+    return LocalOffsetSecondsNow() == 0 && offsetAt(kModified) == 0 && offsetAt(kAccessed) == 0;
+}
+
+// A zone with daylight saving where the machine runs in UTC, so that the local reading differs from the UTC
+// one; where a process cannot choose its zone, a note says why they agree.
+void ChooseLocalZone(Demo& demo) {
+    if (!LocalTimeIsUtc()) return;
+    if (UseLocalZoneRule(kZoneRule)) {
+        demo.shell(std::string("export TZ=") + kZoneRule, "Central European time, with daylight saving:");
+        demo.note("this machine runs in UTC, where a local time reads as the UTC one");
+        return;
+    }
+    demo.note("This machine runs in UTC, so its local readings are the UTC ones: Windows takes the zone");
+    demo.note("from its settings (Wine from TZ or /etc/localtime where it runs), not from a program.");
+}
+
+SetRequest SetOf(const std::string& path, std::vector<TimeToSet> times, bool dateTime,
+                 const std::string& reference = "") {
     SetRequest request;
     request.operands = {path};
-    request.times = {TimeToSet{kind, value, utc}};
+    request.times = std::move(times);
+    request.reference = reference;
     request.dateTime = dateTime;
     return request;
 }
 
+// One exchange of the round trip: whether it went as the platform lets it; `exchanged`: the items moved.
+bool ShowExchange(Demo& demo, PluginSession& session, const std::string& expectFirst, bool& exchanged) {
+    exchanged = false;
+    bool refusedByShell = false;
+    const int status = demo.step({"exchange", kFirst, kSecond}, [&] {
+        try {
+            RunExchange(session, kFirst, kSecond, demo.out());
+        } catch (const ExchangeFailed& failure) {
+            refusedByShell = failure.result() == 183 && failure.untouched();
+            throw;
+        }
+        return kExitSuccess;
+    });
+    if (refusedByShell) {
+        demo.outcome(status, "where the platform's shell does not rename on collision (Wine's does not):");
+        demo.note("the exchange answers 183 (the new name is taken) and leaves both items where they were");
+        return true;
+    }
+    const bool succeeded = demo.outcome(status);
+    const std::string first = ContentOf(kFirst);
+    const std::string second = ContentOf(kSecond);
+    demo.note(std::string(kFirst) + " now holds \"" + first + "\", " + kSecond + " holds \"" + second + "\"");
+    exchanged = succeeded && first != second && (first == "first" || first == "second");
+    return succeeded && first == expectFirst;
+}
+
 }  // namespace
 
-int RunDemo(PluginSession& session, bool keep, std::ostream& out, std::ostream& err) {
-    const fs::path folder = MakeScratchFolder();
-    const fs::path firstPath = folder / "first.txt";
-    const fs::path secondPath = folder / "second.txt";
-    const std::string first = firstPath.u8string();
-    const std::string second = secondPath.u8string();
+int RunDemo(PluginSession& session, const DemoOptions& options, std::ostream& out, std::ostream& err) {
+    const Platform platform = RunningPlatform();
+    const ScratchFolder folder(options.keep);
+    Demo demo(options, out, err);
     bool allWell = true;
-    Demo demo(out, err);
-    try {
-        WriteFile(firstPath, "first\n");
-        WriteFile(secondPath, "second\n");
-        demo.say("FileTime loaded from " + session.libraryPath() + "; scratch folder " + folder.u8string());
 
-        allWell &= demo.step("members", [&] {
-            RunMembers(session, false, demo.out());
-            return kExitSuccess;
-        });
-        allWell &= demo.step("get " + Quoted(first), [&] {
-            return RunGet(session, GetRequest{{first}, false, false, false}, demo.out(), demo.err());
-        });
+    WriteFile(kFirst, "first\n");
+    WriteFile(kSecond, "second\n");
+    SayWhatWasRegistered(demo, session);
+    demo.shell("cd " + Quoted(folder.path().u8string()),
+               std::string("a scratch folder with ") + kFirst + " and " + kSecond);
+    ChooseLocalZone(demo);
 
-        const CalendarFields march{2021, 3, 4, 5, 6, 7};
-        allWell &= demo.step("set " + Quoted(first) + " --modified \"2021-03-04 05:06:07\" --utc", [&] {
-            return RunSet(session, OneTime(first, TimeKind::Modified, march, true, false), demo.out(),
-                          demo.err());
-        });
-        const CalendarFields january{2022, 1, 2, 3, 4, 5};
-        allWell &= demo.step("set " + Quoted(first) + " --accessed \"2022-01-02 03:04:05\" --datetime", [&] {
-            return RunSet(session, OneTime(first, TimeKind::Accessed, january, false, true), demo.out(),
-                          demo.err());
-        });
-        allWell &= demo.step("get " + Quoted(first) + " --utc --datetime", [&] {
-            return RunGet(session, GetRequest{{first}, true, true, false}, demo.out(), demo.err());
-        });
-        // Where the platform cannot keep a creation time, the command says so and fails; the demo goes on.
-        const bool created =
-            demo.step("set " + Quoted(first) + " --created \"2020-01-01 00:00:00\" --utc", [&] {
-                return RunSet(
-                    session,
-                    OneTime(first, TimeKind::Created, CalendarFields{2020, 1, 1, 0, 0, 0}, true, false),
-                    demo.out(), demo.err());
-            });
-        if (!created) demo.say("(a refusal, as expected where the creation time cannot be set)");
-
-        const std::string exchange = "exchange " + Quoted(first) + " " + Quoted(second);
-        allWell &= demo.step(exchange, [&] {
-            RunExchange(session, first, second, demo.out());
-            return kExitSuccess;
-        });
-        demo.say("first.txt now holds \"" + ContentOf(firstPath) + "\", second.txt holds \"" +
-                 ContentOf(secondPath) + "\"");
-        allWell &= ContentOf(firstPath) == "second" && ContentOf(secondPath) == "first";
-        allWell &= demo.step(exchange, [&] {
-            RunExchange(session, first, second, demo.out());
-            return kExitSuccess;
-        });
-        demo.say("first.txt now holds \"" + ContentOf(firstPath) + "\", second.txt holds \"" +
-                 ContentOf(secondPath) + "\"");
-        allWell &= ContentOf(firstPath) == "first" && ContentOf(secondPath) == "second";
-        allWell &= demo.step("get " + Quoted(first) + " --utc --json", [&] {
-            return RunGet(session, GetRequest{{first}, true, false, true}, demo.out(), demo.err());
-        });
-    } catch (...) {
-        if (!keep) fs::remove_all(folder);
-        throw;
+    // Set, then read: the times are shown before anything reads the files' content.
+    const std::vector<TimeToSet> times = {TimeToSet{TimeKind::Modified, kModified, true},
+                                          TimeToSet{TimeKind::Accessed, kAccessed, true}};
+    allWell &= demo.outcome(demo.step(
+        {"set", kFirst, "--modified", TypedDate(kModified), "--accessed", TypedDate(kAccessed), "--utc"},
+        [&] { return RunSet(session, SetOf(kFirst, times, false), demo.out(), demo.err()); }));
+    demo.note("each time is read back through its getter after the setter wrote it");
+    if (platform == Platform::Linux) {
+        demo.note("Linux: reading a file updates its access time (relatime: once that is a day old), so the");
+        demo.note("demo shows the times before anything reads the files");
     }
-    std::error_code error;
-    if (keep) {
-        demo.say("\nThe scratch folder stays: " + folder.u8string());
+    allWell &= demo.outcome(demo.step({"get", kFirst}, [&] {
+        return RunGet(session, GetRequest{{kFirst}, false, false, false}, demo.out(), demo.err());
+    }));
+    allWell &= demo.outcome(demo.step({"get", kFirst, "--utc"}, [&] {
+        return RunGet(session, GetRequest{{kFirst}, true, false, false}, demo.out(), demo.err());
+    }));
+    demo.note("the same instants in local time, with the offset of each date, and in UTC; nil: a time the");
+    demo.note("platform does not keep");
+
+    const std::vector<std::string> reference = {"set", kSecond, "--reference", kFirst, "--datetime"};
+    if (HasDateTimeMembers(session)) {
+        allWell &= demo.outcome(demo.step(reference, [&] {
+            return RunSet(session, SetOf(kSecond, {}, true, kFirst), demo.out(), demo.err());
+        }));
+        demo.note(std::string(kSecond) + " takes the modification and access times of " + kFirst +
+                  ", through the DateTime members");
     } else {
-        fs::remove_all(folder, error);
+        demo.say("");
+        demo.note("skipped: " + VersionText(session.hostVersion()) +
+                  " gets no DateTime members (they come with hosts from 2019.02 on):");
+        demo.note("$ " + demo.commandLine(reference));
     }
+
+    // Where the platform cannot keep a creation time, the command says so and fails; the demo goes on.
+    const int created = demo.step({"set", kFirst, "--created", TypedDate(kCreated), "--utc"}, [&] {
+        return RunSet(session, SetOf(kFirst, {TimeToSet{TimeKind::Created, kCreated, true}}, false),
+                      demo.out(), demo.err());
+    });
+    if (created != kExitSuccess && platform == Platform::Linux) {
+        demo.outcome(created, "as expected: Linux keeps a creation time, but no program can set it");
+    } else if (created != kExitSuccess && platform == Platform::Wine) {
+        demo.outcome(created, "as expected: Wine does not keep a creation time written with SetFileTime");
+        demo.note("(it reports the earlier of the change and write times); Windows does");
+    } else {
+        allWell &= demo.outcome(created);
+    }
+
+    // There and back: each item under the other's name, then under its own again.
+    bool exchanged = false;
+    allWell &= ShowExchange(demo, session, "second", exchanged);
+    if (exchanged) allWell &= ShowExchange(demo, session, "first", exchanged);
+
+    if (options.keep) demo.say("\nThe scratch folder stays: " + folder.path().u8string());
     demo.say(allWell ? "\nDemo done." : "\nDemo done, with failures (see above).");
     return allWell ? kExitSuccess : kExitFailed;
 }

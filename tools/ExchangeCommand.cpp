@@ -56,7 +56,7 @@ void RunExchange(PluginSession& session, const std::string& firstOperand, const 
         untouched ? "both items are where they were"
                   : WhatIsAt(first, atFirst, *firstBefore, *secondBefore, first, second) + ", " +
                         WhatIsAt(second, atSecond, *firstBefore, *secondBefore, first, second);
-    if (result != 0) throw ToolError(kExitFailed, code + "; " + state);
+    if (result != 0) throw ExchangeFailed(result, untouched, code + "; " + state);
     if (!exchanged) throw ToolError(kExitFailed, code + ", but the items were not exchanged: " + state);
     out << "exchanged " << first << " and " << second << ": " << code << '\n';
 }

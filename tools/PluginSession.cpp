@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "standin/LocalTime.h"
 #include "standin/PluginLibrary.h"
@@ -12,6 +13,10 @@
 
 #ifndef FILETIME_DEFAULT_LIBRARY
 #error "the build names the library's file in FILETIME_DEFAULT_LIBRARY"
+#endif
+#ifndef FILETIME_INSTALLED_LIBRARY_FOLDER
+#error \
+    "the build names the installed library's folder, relative to the tool's, in FILETIME_INSTALLED_LIBRARY_FOLDER"
 #endif
 
 namespace filetime_tool {
@@ -83,20 +88,50 @@ constexpr std::int64_t kLargestOffsetSeconds = 86'400;
 
 }  // namespace
 
+namespace {
+
+// Where an installed library is for this program; empty when the system cannot tell where this program is,
+// or when that is the folder beside it.
+std::string InstalledLibraryPath() {
+    const std::string folder = ExecutableFolder();
+    if (folder.empty()) return {};
+    const std::filesystem::path installed =
+        (std::filesystem::u8path(folder) / FILETIME_INSTALLED_LIBRARY_FOLDER / FILETIME_DEFAULT_LIBRARY)
+            .lexically_normal();
+    const std::filesystem::path beside = std::filesystem::u8path(folder) / FILETIME_DEFAULT_LIBRARY;
+    return installed == beside.lexically_normal() ? std::string() : installed.u8string();
+}
+
+}  // namespace
+
 std::string LibraryPathFor(const std::string& given) {
     if (!given.empty()) return Absolute(given);
     if (const char* variable = std::getenv(kLibraryVariable); variable && *variable)
         return Absolute(variable);
     const std::string folder = ExecutableFolder();
     if (folder.empty()) return Absolute(FILETIME_DEFAULT_LIBRARY);
-    return (std::filesystem::u8path(folder) / FILETIME_DEFAULT_LIBRARY).u8string();
+    // In the build tree the library is beside this program; installed, in the library folder (../lib).
+    const std::filesystem::path beside = std::filesystem::u8path(folder) / FILETIME_DEFAULT_LIBRARY;
+    const std::string installed = InstalledLibraryPath();
+    std::error_code error;
+    if (!installed.empty() && !std::filesystem::exists(beside, error) &&
+        std::filesystem::exists(std::filesystem::u8path(installed), error))
+        return installed;
+    return beside.u8string();
 }
 
 PluginSession::PluginSession(const SessionOptions& options)
     : libraryPath_(LibraryPathFor(options.library)), hostVersion_(options.hostVersion) {
     std::string error;
     const standin::PluginEntry entry = standin::LoadPluginEntry(libraryPath_, error);
-    if (!entry) throw ToolError(kExitNoLibrary, "cannot load the FileTime library: " + error);
+    if (!entry) {
+        // Where the program looked in two places, the message names the other one too.
+        const std::string installed = InstalledLibraryPath();
+        const bool lookedTwice = options.library.empty() && !std::getenv(kLibraryVariable) &&
+                                 !installed.empty() && installed != libraryPath_;
+        throw ToolError(kExitNoLibrary, "cannot load the FileTime library: " + error +
+                                            (lookedTwice ? " (nor is it at " + installed + ")" : ""));
+    }
     host_ = std::make_unique<standin::StandInHost>(hostVersion_);
     entry(host_->resolver());
     registered_ = std::make_unique<standin::RegisteredMembers>(*host_);

@@ -16,7 +16,7 @@
 namespace filetime_tool {
 
 struct SessionOptions {
-    std::string library;                // empty: FILETIME_LIBRARY, else next to this program
+    std::string library;                // empty: FILETIME_LIBRARY, else beside or installed (LibraryPathFor)
     std::optional<double> hostVersion;  // none: the host does not report a version
     bool trace = false;                 // switch Debugging on after start-up (switchTraceOn)
 };
@@ -80,7 +80,9 @@ class PluginSession {
 };
 
 // Where the library is looked for: the given path, else FILETIME_LIBRARY, else the built library's file
-// name next to this program; made absolute, so that the system does not search its own folders for it.
+// name next to this program (the build tree, and the Windows package), else in the installed library folder
+// relative to this program's (../lib on Linux); made absolute, so that the system does not search its own
+// folders for it. Where neither file exists, the one next to this program, for the message.
 std::string LibraryPathFor(const std::string& given);
 
 }  // namespace filetime_tool

@@ -47,6 +47,19 @@ SessionOptions SessionOptionsOf(const ParsedCommandLine& commandLine) {
     return options;
 }
 
+// The demo's steps run in this process with its options; they are shown with them, the library by the
+// absolute path it was loaded from, since the steps run in the scratch folder.
+DemoOptions DemoOptionsOf(const ParsedCommandLine& commandLine, const PluginSession& session) {
+    DemoOptions demo;
+    demo.keep = commandLine.has("--keep");
+    if (commandLine.has("--library"))
+        demo.echoed.insert(demo.echoed.end(), {"--library", session.libraryPath()});
+    if (std::optional<std::string> version = commandLine.value("--host-version"))
+        demo.echoed.insert(demo.echoed.end(), {"--host-version", *version});
+    if (commandLine.has("--trace")) demo.echoed.push_back("--trace");
+    return demo;
+}
+
 [[noreturn]] void SetUsageError(const std::string& message) {
     throw ToolError(kExitUsage, message + " (see filetime set --help)");
 }
@@ -161,7 +174,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         RunExchange(session, commandLine.operands[0], commandLine.operands[1], out);
     } else if (command == "demo") {
         PluginSession& session = StartPlugin(options);
-        return RunDemo(session, commandLine.has("--keep"), out, err);
+        return RunDemo(session, DemoOptionsOf(commandLine, session), out, err);
     }
     return kExitSuccess;
 }

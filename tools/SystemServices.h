@@ -18,6 +18,15 @@ std::string ExecutableFolder();
 // The offset from UTC that the local zone applies now, in seconds east.
 std::int32_t LocalOffsetSecondsNow();
 
+// Local time in this process from now on follows the zone rule (POSIX TZ form, e.g.
+// "CET-1CEST,M3.5.0,M10.5.0/3"); false where a process cannot choose its zone (Windows takes it from the
+// system's settings).
+bool UseLocalZoneRule(const char* rule);
+
+// What the program runs on, for notes where the platforms differ.
+enum class Platform { Linux, Windows, Wine };
+Platform RunningPlatform();
+
 // Why the plugin would not reach the item at this path as named; empty when it would.
 std::string PathProblemForPlugin(const std::string& utf8Path);
 

@@ -10,7 +10,7 @@ namespace {
 constexpr char kGlobalOptionsText[] =
     "Options of every command:\n"
     "  --library PATH     the FileTime library to load (default: $FILETIME_LIBRARY, else the library\n"
-    "                     next to this program)\n"
+    "                     next to this program, else the one installed for it (../lib/ on Linux))\n"
     "  --host-version V   the version the host reports to the plugin, as hosts report it: the year and\n"
     "                     two digits for the release (2019.02), the year alone (2011), or none\n"
     "                     (default 2020.02); start-up registers the members for that host\n"
@@ -95,8 +95,13 @@ constexpr char kSet[] =
 constexpr char kDemo[] =
     "Usage: filetime demo [--keep]\n"
     "\n"
-    "Makes a scratch folder with two files and shows the plugin at work on them: the members, a get,\n"
-    "a set in UTC read back, a creation time that Linux cannot set, and an exchange round trip.\n"
+    "Makes a scratch folder with two files and shows the plugin at work there, each step as the command\n"
+    "that does the same: what start-up registered, a set read back, a local and a UTC reading (where the\n"
+    "machine runs in UTC, in a zone with daylight saving that the demo chooses), the times of one file\n"
+    "given to the other through the DateTime members, the creation time that Linux cannot set, and an\n"
+    "exchange there and back. Notes say where the platforms differ. The options of every command\n"
+    "(--host-version, --library, --trace) go to every step and are shown with it; a step that needs\n"
+    "DateTime members is skipped, with a note, for a host that has none.\n"
     "\n"
     "  --keep   leave the scratch folder in place (it is removed otherwise)\n";
 

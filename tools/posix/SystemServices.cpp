@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -30,6 +31,16 @@ std::int32_t LocalOffsetSecondsNow() {
     std::tm local{};
     if (!localtime_r(&now, &local)) return 0;
     return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
+bool UseLocalZoneRule(const char* rule) {
+    if (setenv("TZ", rule, 1) != 0) return false;
+    tzset();
+    return true;
+}
+
+Platform RunningPlatform() {
+    return Platform::Linux;
 }
 
 std::string PathProblemForPlugin(const std::string& utf8Path) {

@@ -92,6 +92,16 @@ std::int32_t LocalOffsetSecondsNow() {
     return static_cast<std::int32_t>((TicksOf(local) - TicksOf(now)) / kTicksPerSecond);
 }
 
+bool UseLocalZoneRule(const char*) {
+    return false;  // the file time conversions follow the system's zone, whatever TZ says
+}
+
+Platform RunningPlatform() {
+    // Wine's ntdll has an export of its own that Windows' has not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") ? Platform::Wine : Platform::Windows;
+}
+
 std::string PathProblemForPlugin(const std::string&) {
     return {};
 }
