@@ -5,6 +5,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "files/NilFolderItem.h"
+#include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/ZeroedBlockGuard.h"
@@ -17,12 +18,6 @@ constexpr FILEOP_FLAGS kRenameFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_N
 // The same, with the shell reporting the name it picked.
 constexpr FILEOP_FLAGS kReportingRenameFlags = kRenameFlags | FOF_WANTMAPPINGHANDLE;
 static_assert(kRenameFlags == 0x041C && kReportingRenameFlags == 0x043C, "the shell's flag words");
-
-// The shell's name-mapping object: the count of mappings, then the address of the first of them.
-struct NameMappingObject {
-    std::uintptr_t uNumberOfMappings;
-    SHNAMEMAPPINGW* mappings;
-};
 
 std::uint32_t MappingCount(const NameMappingObject* object) {
     return static_cast<std::uint32_t>(object->uNumberOfMappings);
