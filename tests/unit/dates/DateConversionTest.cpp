@@ -99,7 +99,7 @@ struct RefusedDate {
 };
 
 // What every Win32 refuses. Wine also takes 29 February of any year and years after 30827, which Windows
-// and the stand-in refuse (posix/Win32TimeServicesTest), so those are not among them.
+// and the stand-in refuse (tests/platform/posix/Win32TimeServicesTest), so those are not among them.
 const RefusedDate kRefusedDates[] = {
     {"month 13", 2021, 13, 1, 0, 0, 0},
     {"31 April", 2021, 4, 31, 0, 0, 0},
