@@ -30,6 +30,13 @@ void FillWords(Record* records, std::size_t count, DefinitionWord base) {
     }
 }
 
+// Points a record's list at the array and sets its count to the array's length.
+template <typename Record, std::size_t N>
+void AttachList(Record*& list, DefinitionWord& count, Record (&records)[N]) {
+    list = records;
+    count = N;
+}
+
 // A class record that carries a list of every kind, each filled with distinct words: three methods, two
 // shared methods, two properties, one shared property, two events and one constant. The class's other words
 // are those given.
@@ -41,18 +48,12 @@ struct ClassWithEveryList {
         FillWords(sharedProperties, 1, 0x4000);
         FillWords(events, 2, 0x5000);
         FillWords(constants, 1, 0x6000);
-        cls.properties = properties;
-        cls.propertyCount = 2;
-        cls.methods = methods;
-        cls.methodCount = 3;
-        cls.events = events;
-        cls.eventCount = 2;
-        cls.constants = constants;
-        cls.constantCount = 1;
-        cls.sharedProperties = sharedProperties;
-        cls.sharedPropertyCount = 1;
-        cls.sharedMethods = sharedMethods;
-        cls.sharedMethodCount = 2;
+        AttachList(cls.properties, cls.propertyCount, properties);
+        AttachList(cls.methods, cls.methodCount, methods);
+        AttachList(cls.events, cls.eventCount, events);
+        AttachList(cls.constants, cls.constantCount, constants);
+        AttachList(cls.sharedProperties, cls.sharedPropertyCount, sharedProperties);
+        AttachList(cls.sharedMethods, cls.sharedMethodCount, sharedMethods);
     }
     ClassWithEveryList(const ClassWithEveryList&) = delete;  // the class points at the lists
     ClassWithEveryList& operator=(const ClassWithEveryList&) = delete;
@@ -64,6 +65,32 @@ struct ClassWithEveryList {
     EventDefinition events[2];
     ConstantDefinition constants[1];
     ClassDefinition cls;
+};
+
+// A module record that carries a list of every kind, each filled with distinct words: two methods, two
+// constants, one property, one structure and three enums. The module's other words are those given.
+struct ModuleWithEveryList {
+    explicit ModuleWithEveryList(const ModuleDefinition& given) : module(given) {
+        FillWords(methods, 2, 0x1000);
+        FillWords(constants, 2, 0x2000);
+        FillWords(properties, 1, 0x3000);
+        FillWords(structures, 1, 0x4000);
+        FillWords(enums, 3, 0x5000);
+        AttachList(module.methods, module.methodCount, methods);
+        AttachList(module.constants, module.constantCount, constants);
+        AttachList(module.properties, module.propertyCount, properties);
+        AttachList(module.structures, module.structureCount, structures);
+        AttachList(module.enums, module.enumCount, enums);
+    }
+    ModuleWithEveryList(const ModuleWithEveryList&) = delete;  // the module points at the lists
+    ModuleWithEveryList& operator=(const ModuleWithEveryList&) = delete;
+
+    MethodDefinition methods[2];
+    ConstantDefinition constants[2];
+    PropertyDefinition properties[1];
+    StructureDefinition structures[1];
+    EnumDefinition enums[3];
+    ModuleDefinition module;
 };
 
 // Gives back a generated module, which only a test may do (the host keeps it for good): its entries, its
