@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -22,6 +21,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
+#include "support/CaseNames.h"
 #include "support/FileSystems.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
@@ -594,13 +594,9 @@ TEST_P(SetFileTimeTest, ChangesExactlyTheTimesAskedFor) {
 INSTANTIATE_TEST_SUITE_P(FilesAndFolders, SetFileTimeTest,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kSetCases)),
                          [](const auto& testCase) {
-                             std::string name =
+                             return case_names::Identifier(
                                  std::string(std::get<0>(testCase.param) ? "Folder_" : "File_") +
-                                 std::get<1>(testCase.param).what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
+                                 std::get<1>(testCase.param).what);
                          });
 
 TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFileTimeOutOfRange) {

@@ -19,6 +19,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
+#include "support/CaseNames.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -187,13 +188,7 @@ TEST_P(ShellCollisionTest, TheItemGetsTheFirstFreeNameAndTheMappingReportsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellCollisionTest, ::testing::ValuesIn(kCollisionCases),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 TEST_F(Win32ShellServicesTest, SeveralMappingsFollowEachOtherAsFourWordRecords) {
     folder.MakeFile("a.txt", "first");
@@ -403,11 +398,8 @@ TEST_P(ShellMoveTest, NothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Moves, ShellMoveTest,
                          ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             std::string name = std::get<0>(testCase.param).what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name + (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
+                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                                    (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
                          });
 
 TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFolderThatCannotMoveLeavesNoReservedName) {
