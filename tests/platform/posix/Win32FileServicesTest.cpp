@@ -149,15 +149,7 @@ TEST_F(Win32FileServicesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndMo
     // The status change comes later than the birth, so that a birth time read after all would show.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
-    const struct {
-        const char* what;
-        SystemTime modification;
-        bool changeFirst;
-    } cases[] = {
-        {"modified in the future", {4102444800, 123456700}, true},
-        {"modified in the past", {1510000000, 222222200}, false},
-    };
-    for (const auto& c : cases) {
+    for (const ModificationAroundChange& c : kModificationsAroundChange) {
         SCOPED_TRACE(c.what);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);

@@ -20,6 +20,7 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/ShellRename.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -27,13 +28,6 @@ namespace {
 constexpr FILEOP_FLAGS kCollisionFlags = 0x041C;  // silent, rename on collision, no questions, no error UI
 constexpr FILEOP_FLAGS kMappingFlags = 0x043C;    // the same, with the name-mapping object
 constexpr FILEOP_FLAGS kPlainFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-
-// A path as a shell path list: the text and two zero units.
-std::u16string ListOf(const std::string& path) {
-    std::u16string list = WideOf(path);
-    list.push_back(0);
-    return list;
-}
 
 class Win32ShellServicesTest : public ::testing::Test {
   protected:
@@ -56,19 +50,13 @@ class Win32ShellServicesTest : public ::testing::Test {
     // One rename; the shell's code, and the name-mapping handle in *mappings when asked for.
     int Rename(const std::string& from, const std::string& to, FILEOP_FLAGS flags,
                LPVOID* mappings = nullptr) {
-        const std::u16string fromList = ListOf(from);
-        const std::u16string toList = ListOf(to);
-        SHFILEOPSTRUCTW operation = {};
-        operation.wFunc = FO_RENAME;
-        operation.pFrom = fromList.c_str();
-        operation.pTo = toList.c_str();
-        operation.fFlags = flags;
-        const int code = SHFileOperationW(&operation);
+        LPVOID handle = nullptr;
+        const int code = ShellRename(from, to, flags, &handle);
         if (mappings) {
-            *mappings = operation.hNameMappings;
+            *mappings = handle;
         } else {
-            EXPECT_EQ(operation.hNameMappings, nullptr);
-            SHFreeNameMappings(operation.hNameMappings);
+            EXPECT_EQ(handle, nullptr);
+            SHFreeNameMappings(handle);
         }
         return code;
     }

@@ -206,15 +206,7 @@ TEST_F(FileDatesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndModificati
     const std::string file = folder.MakeFile("a.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
-    const struct {
-        const char* what;
-        SystemTime modification;
-        bool changeFirst;
-    } cases[] = {
-        {"modified in the future", {4102444800, 0}, true},
-        {"modified in the past", kWriteBefore, false},
-    };
-    for (const auto& c : cases) {
+    for (const ModificationAroundChange& c : kModificationsAroundChange) {
         SCOPED_TRACE(c.what);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
