@@ -37,23 +37,24 @@ void AttachList(Record*& list, DefinitionWord& count, Record (&records)[N]) {
     count = N;
 }
 
+// Fills the array with distinct words (FillWords from `base` on) and attaches it as a record's list.
+template <typename Record, std::size_t N>
+void AttachFilledList(Record*& list, DefinitionWord& count, Record (&records)[N], DefinitionWord base) {
+    FillWords(records, N, base);
+    AttachList(list, count, records);
+}
+
 // A class record that carries a list of every kind, each filled with distinct words: three methods, two
 // shared methods, two properties, one shared property, two events and one constant. The class's other words
 // are those given.
 struct ClassWithEveryList {
     explicit ClassWithEveryList(const ClassDefinition& given) : cls(given) {
-        FillWords(methods, 3, 0x1000);
-        FillWords(sharedMethods, 2, 0x2000);
-        FillWords(properties, 2, 0x3000);
-        FillWords(sharedProperties, 1, 0x4000);
-        FillWords(events, 2, 0x5000);
-        FillWords(constants, 1, 0x6000);
-        AttachList(cls.properties, cls.propertyCount, properties);
-        AttachList(cls.methods, cls.methodCount, methods);
-        AttachList(cls.events, cls.eventCount, events);
-        AttachList(cls.constants, cls.constantCount, constants);
-        AttachList(cls.sharedProperties, cls.sharedPropertyCount, sharedProperties);
-        AttachList(cls.sharedMethods, cls.sharedMethodCount, sharedMethods);
+        AttachFilledList(cls.methods, cls.methodCount, methods, 0x1000);
+        AttachFilledList(cls.sharedMethods, cls.sharedMethodCount, sharedMethods, 0x2000);
+        AttachFilledList(cls.properties, cls.propertyCount, properties, 0x3000);
+        AttachFilledList(cls.sharedProperties, cls.sharedPropertyCount, sharedProperties, 0x4000);
+        AttachFilledList(cls.events, cls.eventCount, events, 0x5000);
+        AttachFilledList(cls.constants, cls.constantCount, constants, 0x6000);
     }
     ClassWithEveryList(const ClassWithEveryList&) = delete;  // the class points at the lists
     ClassWithEveryList& operator=(const ClassWithEveryList&) = delete;
@@ -71,16 +72,11 @@ struct ClassWithEveryList {
 // constants, one property, one structure and three enums. The module's other words are those given.
 struct ModuleWithEveryList {
     explicit ModuleWithEveryList(const ModuleDefinition& given) : module(given) {
-        FillWords(methods, 2, 0x1000);
-        FillWords(constants, 2, 0x2000);
-        FillWords(properties, 1, 0x3000);
-        FillWords(structures, 1, 0x4000);
-        FillWords(enums, 3, 0x5000);
-        AttachList(module.methods, module.methodCount, methods);
-        AttachList(module.constants, module.constantCount, constants);
-        AttachList(module.properties, module.propertyCount, properties);
-        AttachList(module.structures, module.structureCount, structures);
-        AttachList(module.enums, module.enumCount, enums);
+        AttachFilledList(module.methods, module.methodCount, methods, 0x1000);
+        AttachFilledList(module.constants, module.constantCount, constants, 0x2000);
+        AttachFilledList(module.properties, module.propertyCount, properties, 0x3000);
+        AttachFilledList(module.structures, module.structureCount, structures, 0x4000);
+        AttachFilledList(module.enums, module.enumCount, enums, 0x5000);
     }
     ModuleWithEveryList(const ModuleWithEveryList&) = delete;  // the module points at the lists
     ModuleWithEveryList& operator=(const ModuleWithEveryList&) = delete;
