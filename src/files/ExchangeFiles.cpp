@@ -5,6 +5,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "files/NilFolderItem.h"
+#include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/ZeroedBlockGuard.h"
@@ -30,12 +31,6 @@ constexpr std::size_t DigitsOf(int number) {
 }
 // The units of " (k)" at most.
 constexpr std::size_t kCollisionNumberUnits = DigitsOf(kLastCollisionNumber) + 3;
-
-// The shell's name-mapping object: the count of mappings, then the address of the first of them.
-struct NameMappingObject {
-    std::uintptr_t uNumberOfMappings;
-    SHNAMEMAPPINGW* mappings;
-};
 
 std::uint32_t MappingCount(const NameMappingObject* object) {
     return static_cast<std::uint32_t>(object->uNumberOfMappings);

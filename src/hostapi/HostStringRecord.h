@@ -2,6 +2,7 @@
 // 32-bit words; elsewhere each word is widened to a pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hostapi/HostTypes.h"
@@ -28,4 +29,5 @@ struct StringDataRecord {
 };
 
 static_assert(sizeof(StringDataRecord) == 5 * sizeof(void*), "StringDataRecord is five words");
+static_assert(offsetof(StringDataRecord, length) == sizeof(void*), "the length is word 1");
 static_assert(sizeof(void*) != 4 || sizeof(StringDataRecord) == 20, "StringDataRecord is 20 bytes on 32-bit");

@@ -185,19 +185,33 @@ static_assert(sizeof(EventDefinition) == 4 * kWord && sizeof(OldEventDefinition)
 static_assert(sizeof(ClassDefinition) == 25 * kWord);
 static_assert(sizeof(ModuleDefinition) == 27 * kWord && sizeof(OldModuleDefinition) == 12 * kWord);
 
-static_assert(offsetof(MethodDefinition, flags) == 3 * kWord &&
+// The words the host and the converters read, at the offsets they read them.
+static_assert(offsetof(MethodDefinition, declaration) == 2 * kWord &&
+              offsetof(MethodDefinition, flags) == 3 * kWord);
+static_assert(offsetof(MethodDefinition, attributeCount) == 4 * kWord &&
               offsetof(MethodDefinition, attributes) == 5 * kWord);
+static_assert(offsetof(PropertyDefinition, name) == 1 * kWord &&
+              offsetof(PropertyDefinition, flags) == 3 * kWord);
 static_assert(offsetof(PropertyDefinition, getter) == 4 * kWord &&
-              offsetof(PropertyDefinition, attributeCount) == 10 * kWord);
+              offsetof(PropertyDefinition, setter) == 5 * kWord);
+static_assert(offsetof(PropertyDefinition, attributeCount) == 10 * kWord);
 static_assert(offsetof(EnumDefinition, flags) == 2 * kWord);
-static_assert(offsetof(ClassDefinition, properties) == 7 * kWord &&
-              offsetof(ClassDefinition, events) == 11 * kWord);
+static_assert(offsetof(ClassDefinition, name) == 1 * kWord &&
+              offsetof(ClassDefinition, properties) == 7 * kWord);
+static_assert(offsetof(ClassDefinition, methods) == 9 * kWord &&
+              offsetof(ClassDefinition, methodCount) == 10 * kWord);
+static_assert(offsetof(ClassDefinition, events) == 11 * kWord);
 static_assert(offsetof(ClassDefinition, reserved16) == 16 * kWord &&
               offsetof(ClassDefinition, constants) == 18 * kWord);
 static_assert(offsetof(ClassDefinition, flags) == 20 * kWord &&
+              offsetof(ClassDefinition, sharedProperties) == 21 * kWord);
+static_assert(offsetof(ClassDefinition, sharedMethods) == 23 * kWord &&
               offsetof(ClassDefinition, sharedMethodCount) == 24 * kWord);
-static_assert(offsetof(ModuleDefinition, enumCount) == 11 * kWord &&
-              offsetof(ModuleDefinition, flags) == 24 * kWord);
+static_assert(offsetof(ModuleDefinition, methods) == 2 * kWord &&
+              offsetof(ModuleDefinition, properties) == 6 * kWord);
+static_assert(offsetof(ModuleDefinition, enums) == 10 * kWord &&
+              offsetof(ModuleDefinition, enumCount) == 11 * kWord);
+static_assert(offsetof(ModuleDefinition, flags) == 24 * kWord);
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(AttributeDefinition) == 8);

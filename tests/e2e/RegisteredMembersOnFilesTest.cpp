@@ -15,6 +15,7 @@
 #include "e2e/StartPlugin.h"
 #include "standin/RegisteredMembers.h"
 #include "standin/StandInHost.h"
+#include "support/DateFields.h"
 
 namespace {
 
@@ -74,11 +75,7 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
     HostObject date = host.adopt(members.callGetter(modification.dateGetter, first, 1));
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(host.className(date), "Date");
-    const std::vector<std::optional<std::int32_t>> fields = {
-        host.integerProperty(date, "Year"),   host.integerProperty(date, "Month"),
-        host.integerProperty(date, "Day"),    host.integerProperty(date, "Hour"),
-        host.integerProperty(date, "Minute"), host.integerProperty(date, "Second")};
-    EXPECT_EQ(fields, (std::vector<std::optional<std::int32_t>>{2021, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(DateFieldsOf(host, date), (std::vector<std::int32_t>{2021, 3, 4, 5, 6, 7}));
     EXPECT_EQ(host.doubleProperty(date, "GMTOffset"), 0.0);
     host.release(date);
     host.release(value);

@@ -6,8 +6,11 @@
 //   using case_names::operator<<;
 //   struct ViewCase { const char* name; ... };   // printed as its name
 //   INSTANTIATE_TEST_SUITE_P(Roads, ViewTest, ::testing::ValuesIn(kViewCases), case_names::ByName());
+//
+// A case described in words is named by Identifier: [](const auto& c) { return Identifier(c.param.what); }
 #pragma once
 
+#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -26,5 +29,14 @@ struct ByName {
         return std::string(info.param.name);
     }
 };
+
+// The text as a test's name: each character that is not a letter or a digit, which GoogleTest does not take
+// in a name, an underscore.
+inline std::string Identifier(std::string text) {
+    for (char& ch : text) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return text;
+}
 
 }  // namespace case_names

@@ -30,29 +30,31 @@ void FillWords(Record* records, std::size_t count, DefinitionWord base) {
     }
 }
 
+// Points a record's list at the array and sets its count to the array's length.
+template <typename Record, std::size_t N>
+void AttachList(Record*& list, DefinitionWord& count, Record (&records)[N]) {
+    list = records;
+    count = N;
+}
+
+// Fills the array with distinct words (FillWords from `base` on) and attaches it as a record's list.
+template <typename Record, std::size_t N>
+void AttachFilledList(Record*& list, DefinitionWord& count, Record (&records)[N], DefinitionWord base) {
+    FillWords(records, N, base);
+    AttachList(list, count, records);
+}
+
 // A class record that carries a list of every kind, each filled with distinct words: three methods, two
 // shared methods, two properties, one shared property, two events and one constant. The class's other words
 // are those given.
 struct ClassWithEveryList {
     explicit ClassWithEveryList(const ClassDefinition& given) : cls(given) {
-        FillWords(methods, 3, 0x1000);
-        FillWords(sharedMethods, 2, 0x2000);
-        FillWords(properties, 2, 0x3000);
-        FillWords(sharedProperties, 1, 0x4000);
-        FillWords(events, 2, 0x5000);
-        FillWords(constants, 1, 0x6000);
-        cls.properties = properties;
-        cls.propertyCount = 2;
-        cls.methods = methods;
-        cls.methodCount = 3;
-        cls.events = events;
-        cls.eventCount = 2;
-        cls.constants = constants;
-        cls.constantCount = 1;
-        cls.sharedProperties = sharedProperties;
-        cls.sharedPropertyCount = 1;
-        cls.sharedMethods = sharedMethods;
-        cls.sharedMethodCount = 2;
+        AttachFilledList(cls.methods, cls.methodCount, methods, 0x1000);
+        AttachFilledList(cls.sharedMethods, cls.sharedMethodCount, sharedMethods, 0x2000);
+        AttachFilledList(cls.properties, cls.propertyCount, properties, 0x3000);
+        AttachFilledList(cls.sharedProperties, cls.sharedPropertyCount, sharedProperties, 0x4000);
+        AttachFilledList(cls.events, cls.eventCount, events, 0x5000);
+        AttachFilledList(cls.constants, cls.constantCount, constants, 0x6000);
     }
     ClassWithEveryList(const ClassWithEveryList&) = delete;  // the class points at the lists
     ClassWithEveryList& operator=(const ClassWithEveryList&) = delete;
@@ -64,6 +66,27 @@ struct ClassWithEveryList {
     EventDefinition events[2];
     ConstantDefinition constants[1];
     ClassDefinition cls;
+};
+
+// A module record that carries a list of every kind, each filled with distinct words: two methods, two
+// constants, one property, one structure and three enums. The module's other words are those given.
+struct ModuleWithEveryList {
+    explicit ModuleWithEveryList(const ModuleDefinition& given) : module(given) {
+        AttachFilledList(module.methods, module.methodCount, methods, 0x1000);
+        AttachFilledList(module.constants, module.constantCount, constants, 0x2000);
+        AttachFilledList(module.properties, module.propertyCount, properties, 0x3000);
+        AttachFilledList(module.structures, module.structureCount, structures, 0x4000);
+        AttachFilledList(module.enums, module.enumCount, enums, 0x5000);
+    }
+    ModuleWithEveryList(const ModuleWithEveryList&) = delete;  // the module points at the lists
+    ModuleWithEveryList& operator=(const ModuleWithEveryList&) = delete;
+
+    MethodDefinition methods[2];
+    ConstantDefinition constants[2];
+    PropertyDefinition properties[1];
+    StructureDefinition structures[1];
+    EnumDefinition enums[3];
+    ModuleDefinition module;
 };
 
 // Gives back a generated module, which only a test may do (the host keeps it for good): its entries, its

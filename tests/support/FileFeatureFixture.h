@@ -49,17 +49,6 @@ class FileFeatureFixture : public PluginFixture {
         return PluginObject(host().makeFolderItem(path, encoding));
     }
 
-    // Takes over a value the plugin returned to the host; null stays null.
-    void* Returned(HostObject value) { return value ? host().adopt(HostSide(value)) : nullptr; }
-
-    // The six calendar fields of a Date or DateTime.
-    std::vector<std::int32_t> FieldsOf(void* date) {
-        std::vector<std::int32_t> fields;
-        for (const char* name : {"Year", "Month", "Day", "Hour", "Minute", "Second"})
-            fields.push_back(host().integerProperty(date, name).value_or(-1));
-        return fields;
-    }
-
     TemporaryFolder folder;
 
   private:

@@ -6,20 +6,25 @@
 //   class MyTest : public PluginFixture {};                    // host version 2020.02
 //   TEST_F(MyTest, Works) { ReconnectHost(2011.04); ... }      // another version, or std::nullopt: none
 //   HostString s = PluginString(host().makeString("abc", standin::kEncodingUTF8));
-//   OverrideService("REALConvertString", reinterpret_cast<void*>(&MyConvert));  // the test's entry point
+//   void* date = ReturnedNonNil(FileTimeToHostDate(time, 1));   // taken over from the plugin; Returned: may
+//   be nil OverrideService("REALConvertString", reinterpret_cast<void*>(&MyConvert));  // the test's entry
+//   point
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "diagnostics/DebugLog.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostTypes.h"
 #include "standin/StandInHost.h"
+#include "support/DateFields.h"
 
 #if !defined(_WIN32)
 #include "platform/posix/Testing.h"
@@ -80,6 +85,22 @@ class PluginFixture : public ::testing::Test {
 
     standin::StandInHost& host() {
         return *host_;
+    }
+
+    // Takes over a value the plugin returned to the host, as the host does with a returned value; nil stays
+    // null.
+    void* Returned(HostObject value) {
+        return host().adopt(HostSide(value));
+    }
+    // The same for a value the plugin must return: nil fails the test.
+    void* ReturnedNonNil(HostObject value) {
+        EXPECT_NE(value, nullptr) << "the plugin returned nil";
+        return Returned(value);
+    }
+
+    // The six calendar fields of a Date or DateTime (-1 for a field that cannot be read).
+    std::vector<std::int32_t> FieldsOf(void* date) {
+        return DateFieldsOf(*host_, date);
     }
 
     void ExpectCleanAudit() {

@@ -26,6 +26,18 @@ inline std::ostream& operator<<(std::ostream& out, const SystemTime& time) {
     return out << time.seconds << "." << time.nanoseconds;
 }
 
+// Modification times on either side of a file's status change, made a moment ago: for the creation time a
+// file system without birth times reports, the earlier of the two.
+struct ModificationAroundChange {
+    const char* what;
+    SystemTime modification;
+    bool changeFirst;  // the status change comes before the modification
+};
+inline constexpr ModificationAroundChange kModificationsAroundChange[] = {
+    {"modified in the future", {4102444800, 123456700}, true},
+    {"modified in the past", {1510000000, 222222200}, false},
+};
+
 struct SystemFileTimes {
     SystemTime access;
     SystemTime modification;

@@ -8,6 +8,7 @@
 #include "DateMembers.h"
 #include "LoadedPlugin.h"
 #include "Win32Files.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -139,8 +140,6 @@ TEST_P(FileOpenElsewhereTest, SetterLeavesTheTimesAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, FileOpenElsewhereTest, ::testing::ValuesIn(kDateMembers),
-                         [](const ::testing::TestParamInfo<DateMemberForm>& param) {
-                             return std::string(param.param.name);
-                         });
+                         case_names::ByName());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "DateMembers.h"
 #include "LoadedPlugin.h"
 #include "Win32Files.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -119,7 +120,6 @@ TEST_P(PathFormsTest, SetterWritesTheItemAndTheGetterReadsItBack) {
     EXPECT_EQ(Fields(value), "2022-11-12 13:14:15");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PathFormsTest, ::testing::ValuesIn(kPathForms),
-                         [](const ::testing::TestParamInfo<PathForm>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, PathFormsTest, ::testing::ValuesIn(kPathForms), case_names::ByName());
 
 }  // namespace

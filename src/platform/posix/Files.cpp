@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/Win32.h"
+#include "platform/posix/FileTimeTicks.h"
 #include "platform/posix/SystemPath.h"
 #include "platform/posix/Testing.h"
 
@@ -182,6 +183,32 @@ void NoteUnits(std::u16string& note, const WCHAR* text) {
 // administrator too). Folders carry no such attribute.
 bool IsReadOnlyFile(mode_t mode) {
     return !S_ISDIR(mode) && (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A time in seconds and nanoseconds since 1970 as a file time. A time no file time with calendar fields can
+// hold (before 1601, or from 2^63 ticks on, in the year 30828) is the first tick count without them, 2^63:
+// FileTimeToSystemTime refuses it, where a near value would be read as a wrong date.
+FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
+    using file_time_ticks::kFirstInvalidTicks;
+    using file_time_ticks::kSecondsFrom1601To1970;
+    // The whole seconds since 1970 of the last time with calendar fields.
+    constexpr std::int64_t kLastSecond = file_time_ticks::UnixSecondsOf(kFirstInvalidTicks);
+    std::uint64_t ticks = kFirstInvalidTicks;
+    if (seconds >= -kSecondsFrom1601To1970 && seconds <= kLastSecond) {
+        ticks = file_time_ticks::TicksOfUnixSeconds(seconds) + static_cast<std::uint64_t>(nanoseconds / 100);
+        // The last second is cut by 2^63 (at .4775808).
+        if (ticks > kFirstInvalidTicks) ticks = kFirstInvalidTicks;
+    }
+    return file_time_ticks::FileTimeOf(ticks);
+}
+
+// A file time as seconds and nanoseconds since 1970; false for one that does not fit a system time.
+bool UnixFromFileTime(const FILETIME& fileTime, long long& seconds, long& nanoseconds) {
+    const std::uint64_t ticks = file_time_ticks::TicksOf(fileTime);
+    if (ticks >= file_time_ticks::kFirstInvalidTicks) return false;
+    seconds = static_cast<long long>(file_time_ticks::UnixSecondsOf(ticks));
+    nanoseconds = static_cast<long>(ticks % file_time_ticks::kTicksPerSecond * 100);
+    return true;
 }
 
 FILETIME FileTimeOf(const struct statx_timestamp& stamp) {

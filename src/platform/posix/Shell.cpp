@@ -21,18 +21,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
 #include "platform/posix/SystemPath.h"
 #include "platform/posix/Testing.h"
 
 namespace {
-
-// The name-mapping object as the plugin reads it: two words, the count (low half) and the first record's
-// address. The records and their texts follow it in the same block.
-struct NameMappingObject {
-    std::uintptr_t uNumberOfMappings;
-    SHNAMEMAPPINGW* mappings;
-};
 
 // The highest k tried in "stem (k).ext" before giving up.
 constexpr long kMaxCollisionNumber = 100000;
@@ -299,6 +293,83 @@ int LookAtSource(const SystemPath& from, DWORD fromSpelling, struct stat& entry)
     return lstat(from.c_str(), &entry) == 0 ? 0 : static_cast<int>(WindowsErrorFromErrno(errno));
 }
 
+// Where the target's name takes the number of "stem (k).ext": before its extension, in the target's units
+// (for the mapping) and in its spelling (for the system); both at their end for a name without one. A
+// folder's name has no extension. Separators and the dot are the same single units and bytes in both.
+struct NumberPlace {
+    std::size_t unitsAt;
+    std::size_t spelledAt;
+};
+
+// 0, or the error of a source gone since the rename: only a name with an extension asks whether the source
+// is a folder.
+int FindNumberPlace(Units target, const SystemPath& from, const SystemPath& to, NumberPlace& place) {
+    std::size_t nameAt = target.size;
+    const PathForm targetForm = FormOf(target.data, target.size);
+    while (nameAt > 0 && !IsSeparator(targetForm, target.data[nameAt - 1])) --nameAt;
+    place = NumberPlace{target.size, to.size()};
+    for (std::size_t at = target.size; at > nameAt + 1; --at) {
+        if (target.data[at - 1] == u'.') {
+            place.unitsAt = at - 1;
+            break;
+        }
+    }
+    if (place.unitsAt == target.size) return 0;
+    struct stat sourceEntry;
+    if (const int missing = LookAtSource(from, 0, sourceEntry); missing != 0) return missing;
+    if (S_ISDIR(sourceEntry.st_mode)) {
+        place.unitsAt = target.size;
+    } else {
+        place.spelledAt = std::string_view(to.c_str(), to.size()).rfind('.');
+    }
+    return 0;
+}
+
+// The name-mapping object for the source renamed to the target numbered with `digits` (" (k)").
+void* MappingOfNumberedName(Units source, Units target, std::size_t numberAt, const char* digits,
+                            std::size_t digitCount) {
+    WCHAR numberUnits[24];
+    for (std::size_t at = 0; at < digitCount; ++at) numberUnits[at] = static_cast<WCHAR>(digits[at]);
+    PieceText oldText;
+    oldText.Add(source.data, source.size);
+    PieceText newText;
+    newText.Add(target.data, numberAt)
+        .Add(numberUnits, digitCount)
+        .Add(target.data + numberAt, target.size - numberAt);
+    return NameMappingFor(oldText, newText);
+}
+
+// The rename onto a taken target with FOF_RENAMEONCOLLISION: onto the first free "stem (k).ext" beside it,
+// k from 2, with the name-mapping object when the operation asks for it.
+int RenameOnCollision(SHFILEOPSTRUCTW& operation, Units target, const SystemPath& from, const SystemPath& to,
+                      bool& mapped, std::function<void()>& beforeMove) {
+    NumberPlace place;
+    if (const int missing = FindNumberPlace(target, from, to, place); missing != 0) return missing;
+    const std::string_view spelled(to.c_str(), to.size());
+    SystemPath candidate;
+    for (long number = 2; number <= kMaxCollisionNumber; ++number) {
+        char digits[24];
+        const std::size_t digitCount = PutNumber(number, digits);
+        const std::string_view numbered(digits, digitCount);
+        if (const DWORD tooLong = candidate.Join(
+                {spelled.substr(0, place.spelledAt), numbered, spelled.substr(place.spelledAt)})) {
+            return static_cast<int>(tooLong);
+        }
+        const int error = RenameNoReplace(from.c_str(), candidate.c_str(), beforeMove);
+        if (error == EEXIST) continue;
+        if (error != 0) return ErrorOfMove(error);
+        if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
+            operation.hNameMappings =
+                MappingOfNumberedName(FirstEntry(operation.pFrom), target, place.unitsAt, digits, digitCount);
+            mapped = operation.hNameMappings != nullptr;
+        }
+        return 0;
+    }
+    return ERROR_ALREADY_EXISTS;
+}
+
+// The rename of the first source onto the first target, which it never replaces; onto a taken target, the
+// collision rename when the operation asks for one.
 int Rename(SHFILEOPSTRUCTW& operation, bool& mapped, std::function<void()>& beforeMove) {
     const Units source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
     const Units target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
@@ -318,66 +389,14 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped, std::function<void()>& befo
     }
     if (fromSpelling != 0 || toSpelling != 0) return ERROR_FILENAME_EXCED_RANGE;
 
-    int error = RenameNoReplace(from.c_str(), to.c_str(), beforeMove);
+    const int error = RenameNoReplace(from.c_str(), to.c_str(), beforeMove);
     if (error == 0) return 0;
     if (error != EEXIST) return ErrorOfMove(error);
     if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) {
         const int missing = LookAtSource(from, 0, sourceEntry);
         return missing != 0 ? missing : ERROR_ALREADY_EXISTS;
     }
-
-    // The first free "stem (k).ext" beside the target; a folder's name has no extension. The name is split
-    // alike in the target's units (for the mapping) and in its spelling (for the system): separators and
-    // the dot are the same single units and bytes in both.
-    std::size_t nameAt = target.size;
-    const PathForm targetForm = FormOf(target.data, target.size);
-    while (nameAt > 0 && !IsSeparator(targetForm, target.data[nameAt - 1])) --nameAt;
-    std::size_t dot = target.size;
-    for (std::size_t at = target.size; at > nameAt + 1; --at) {
-        if (target.data[at - 1] == u'.') {
-            dot = at - 1;
-            break;
-        }
-    }
-    const std::string_view spelled(to.c_str(), to.size());
-    std::size_t spelledDot = spelled.size();
-    if (dot != target.size) {
-        // Only a name with an extension asks whether the source is a folder; the look also finds a source
-        // gone since the rename.
-        if (const int missing = LookAtSource(from, 0, sourceEntry); missing != 0) return missing;
-        if (S_ISDIR(sourceEntry.st_mode)) {
-            dot = target.size;
-        } else {
-            spelledDot = spelled.rfind('.');
-        }
-    }
-    const Units extension{target.data + dot, target.size - dot};
-    SystemPath candidate;
-    for (long number = 2; number <= kMaxCollisionNumber; ++number) {
-        char digits[24];
-        const std::size_t digitCount = PutNumber(number, digits);
-        const std::string_view numbered(digits, digitCount);
-        if (const DWORD tooLong =
-                candidate.Join({spelled.substr(0, spelledDot), numbered, spelled.substr(spelledDot)})) {
-            return static_cast<int>(tooLong);
-        }
-        error = RenameNoReplace(from.c_str(), candidate.c_str(), beforeMove);
-        if (error == EEXIST) continue;
-        if (error != 0) return ErrorOfMove(error);
-        if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
-            WCHAR numberUnits[24];
-            for (std::size_t at = 0; at < digitCount; ++at) numberUnits[at] = static_cast<WCHAR>(digits[at]);
-            const Units oldPath = FirstEntry(operation.pFrom);
-            PieceText oldText;
-            oldText.Add(oldPath.data, oldPath.size);
-            PieceText newText;
-            newText.Add(target.data, dot).Add(numberUnits, digitCount).Add(extension.data, extension.size);
-            operation.hNameMappings = NameMappingFor(oldText, newText);
-            mapped = operation.hNameMappings != nullptr;
-        }
-        return 0;
-    }
-    return ERROR_ALREADY_EXISTS;
+    return RenameOnCollision(operation, target, from, to, mapped, beforeMove);
 }
 
 std::u16string Copy(Units units) {

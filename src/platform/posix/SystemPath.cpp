@@ -6,35 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-constexpr std::int64_t kTicksPerSecond = 10000000;
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr std::int64_t kEpochDifference = 11644473600;
-// The first tick count without calendar fields (FileTimeToSystemTime refuses it and every later one).
-constexpr std::uint64_t kNoCalendarTicks = std::uint64_t{1} << 63;
-
-// Writes the UTF-8 bytes of the code point at `out`; returns the end of what it wrote.
-char* PutUTF8(char* out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (cp >> 18));
-        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-}  // namespace
+#include "platform/posix/UTF8.h"
 
 std::size_t LongPathPrefixLength(const WCHAR* units, std::size_t count) {
     const bool prefixed = units && count >= 4 && units[0] == u'\\' && units[1] == u'\\' && units[2] == u'?' &&
@@ -81,21 +53,20 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
         out += ascii;
         if (p == end) break;
         std::uint32_t cp = *p++;
-        if (cp >= 0xD800 && cp <= 0xDFFF) {
-            if (cp > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF) {
+        if (utf8::IsSurrogate(cp)) {
+            if (!utf8::IsHighSurrogate(cp) || p == end || !utf8::IsLowSurrogate(*p)) {
                 text_[0] = 0;
                 return ERROR_INVALID_NAME;
             }
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(*p) - 0xDC00);
+            cp = utf8::CodePointOfPair(cp, *p);
             ++p;
         }
         if (tooLong) continue;
-        const std::ptrdiff_t bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-        if (limit - out < bytes) {
+        if (static_cast<std::size_t>(limit - out) < utf8::Length(cp)) {
             tooLong = true;
             continue;
         }
-        out = PutUTF8(out, cp == u'\\' ? backslashSpelling : cp);
+        out = utf8::Put(out, cp == u'\\' ? backslashSpelling : cp);
     }
     *out = 0;
     length_ = static_cast<std::size_t>(out - text_);
@@ -150,27 +121,4 @@ DWORD WindowsErrorFromErrno(int error) {
         default:
             return ERROR_INVALID_PARAMETER;
     }
-}
-
-FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
-    // The whole seconds since 1601 of the last time with calendar fields.
-    constexpr std::int64_t kLastSecond = static_cast<std::int64_t>(kNoCalendarTicks / kTicksPerSecond);
-    std::uint64_t ticks = kNoCalendarTicks;
-    if (seconds >= -kEpochDifference && seconds <= kLastSecond - kEpochDifference) {
-        ticks = static_cast<std::uint64_t>(seconds + kEpochDifference) * kTicksPerSecond +
-                static_cast<std::uint64_t>(nanoseconds / 100);
-        // The last second is cut by 2^63 (at .4775808).
-        if (ticks > kNoCalendarTicks) ticks = kNoCalendarTicks;
-    }
-    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
-bool UnixFromFileTime(const FILETIME& fileTime, long long& seconds, long& nanoseconds) {
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
-    if (ticks > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    const auto signedTicks = static_cast<std::int64_t>(ticks);
-    seconds = static_cast<long long>(signedTicks / kTicksPerSecond - kEpochDifference);
-    nanoseconds = static_cast<long>((signedTicks % kTicksPerSecond) * 100);
-    return true;
 }

@@ -51,10 +51,3 @@ class SystemPath {
 
 // The Windows error code that best tells what an errno value says.
 DWORD WindowsErrorFromErrno(int error);
-
-// A time in seconds and nanoseconds since 1970 as a file time, and back. A time no file time with calendar
-// fields can hold (before 1601, or from 2^63 ticks on, in the year 30828) is the first tick count without
-// them, 2^63: FileTimeToSystemTime refuses it, where a near value would be read as a wrong date.
-FILETIME FileTimeFromUnix(long long seconds, long nanoseconds);
-// False for a file time that does not fit a system time.
-bool UnixFromFileTime(const FILETIME& fileTime, long long& seconds, long& nanoseconds);

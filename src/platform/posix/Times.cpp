@@ -5,26 +5,18 @@
 #include <ctime>
 
 #include "platform/Win32.h"
+#include "platform/posix/FileTimeTicks.h"
 #include "platform/posix/LocalZone.h"
 
 namespace {
 
 static_assert(sizeof(std::time_t) >= 8, "file times from 1601 to 30828 need a 64-bit time_t");
 
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-constexpr std::int64_t kTicksPerMillisecond = 10'000;
-// Seconds from 1601-01-01 to 1970-01-01, both at midnight UTC.
-constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
-// File times from here on have no calendar fields.
-constexpr std::uint64_t kFirstInvalidTicks = std::uint64_t{1} << 63;
-
-std::uint64_t TicksOf(const FILETIME& fileTime) {
-    return (std::uint64_t{fileTime.dwHighDateTime} << 32) | fileTime.dwLowDateTime;
-}
-
-FILETIME FileTimeOf(std::uint64_t ticks) {
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
-}
+using file_time_ticks::FileTimeOf;
+using file_time_ticks::kFirstInvalidTicks;
+using file_time_ticks::kTicksPerMillisecond;
+using file_time_ticks::kTicksPerSecond;
+using file_time_ticks::TicksOf;
 
 bool IsLeapYear(unsigned year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -52,8 +44,8 @@ std::uint64_t TicksOfFields(const SYSTEMTIME& time) {
     fields.tm_hour = time.wHour;
     fields.tm_min = time.wMinute;
     fields.tm_sec = time.wSecond;
-    const std::int64_t seconds = static_cast<std::int64_t>(timegm(&fields)) + kSecondsFrom1601To1970;
-    return static_cast<std::uint64_t>(seconds * kTicksPerSecond + time.wMilliseconds * kTicksPerMillisecond);
+    return file_time_ticks::TicksOfUnixSeconds(static_cast<std::int64_t>(timegm(&fields))) +
+           static_cast<std::uint64_t>(time.wMilliseconds * kTicksPerMillisecond);
 }
 
 void StoreFields(const std::tm& fields, WORD milliseconds, SYSTEMTIME* time) {
@@ -68,8 +60,7 @@ void StoreFields(const std::tm& fields, WORD milliseconds, SYSTEMTIME* time) {
 }
 
 std::time_t UnixSecondsOf(std::uint64_t ticks) {
-    return static_cast<std::time_t>(static_cast<std::int64_t>(ticks / kTicksPerSecond) -
-                                    kSecondsFrom1601To1970);
+    return static_cast<std::time_t>(file_time_ticks::UnixSecondsOf(ticks));
 }
 
 }  // namespace

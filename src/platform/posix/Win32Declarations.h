@@ -7,6 +7,5 @@
 #include "platform/posix/declarations/DebugOutput.h"
 #include "platform/posix/declarations/Files.h"
 #include "platform/posix/declarations/Heap.h"
-#include "platform/posix/declarations/Module.h"
 #include "platform/posix/declarations/Shell.h"
 #include "platform/posix/declarations/Times.h"

@@ -54,7 +54,7 @@ const DateFields kDateFieldCases[] = {
 
 TEST_F(DateBuildersTest, LocalDateUsesTheOffsetConstructorWithTheNoOffsetMark) {
     for (const DateFields& f : kDateFieldCases) {
-        void* date = Returned(NewDate(f.year, f.month, f.day, f.hour, f.minute, f.second));
+        void* date = ReturnedNonNil(NewDate(f.year, f.month, f.day, f.hour, f.minute, f.second));
         EXPECT_EQ(host().className(date), "Date");
         const ConstructorCall call = CallOf(date);
         EXPECT_EQ(call.declaration, kDateConstructorWithOffset);
@@ -67,7 +67,7 @@ TEST_F(DateBuildersTest, LocalDateUsesTheOffsetConstructorWithTheNoOffsetMark) {
 TEST_F(DateBuildersTest, LocalDateFallsBackToTheSixArgumentConstructor) {
     host().withdrawConstructor(kDateConstructorWithOffset);
     for (const DateFields& f : kDateFieldCases) {
-        void* date = Returned(NewDate(f.year, f.month, f.day, f.hour, f.minute, f.second));
+        void* date = ReturnedNonNil(NewDate(f.year, f.month, f.day, f.hour, f.minute, f.second));
         const ConstructorCall call = CallOf(date);
         EXPECT_EQ(call.declaration, kDateConstructorLocal);
         EXPECT_EQ(call.integers, f.list());
@@ -79,12 +79,12 @@ TEST_F(DateBuildersTest, DateWithoutConstructorsIsFilledThroughItsPropertiesDayT
     host().withdrawConstructor(kDateConstructorWithOffset);
     host().withdrawConstructor(kDateConstructorLocal);
 
-    void* local = Returned(NewDate(2021, 2, 28, 5, 6, 7));
+    void* local = ReturnedNonNil(NewDate(2021, 2, 28, 5, 6, 7));
     EXPECT_FALSE(host().constructorCall(local).has_value());
     EXPECT_EQ(Writes(local), (std::vector<std::string>{"Day=3", "Year=2021", "Month=2", "Day=28", "Hour=5",
                                                        "Minute=6", "Second=7"}));
 
-    void* withOffset = Returned(NewDate(2021, 2, 28, 5, 6, 7, -2.5));
+    void* withOffset = ReturnedNonNil(NewDate(2021, 2, 28, 5, 6, 7, -2.5));
     EXPECT_FALSE(host().constructorCall(withOffset).has_value());
     EXPECT_EQ(Writes(withOffset),
               (std::vector<std::string>{"Day=3", "GMTOffset=" + std::to_string(-2.5), "Year=2021", "Month=2",
@@ -94,7 +94,7 @@ TEST_F(DateBuildersTest, DateWithoutConstructorsIsFilledThroughItsPropertiesDayT
 
 TEST_F(DateBuildersTest, DateWithOffsetPassesTheOffset) {
     for (double offset : {0.0, 5.5, -10.0}) {
-        void* date = Returned(NewDate(2021, 3, 4, 5, 6, 7, offset));
+        void* date = ReturnedNonNil(NewDate(2021, 3, 4, 5, 6, 7, offset));
         const ConstructorCall call = CallOf(date);
         EXPECT_EQ(call.declaration, kDateConstructorWithOffset);
         EXPECT_EQ(call.integers, (std::vector<std::int32_t>{2021, 3, 4, 5, 6, 7}));
@@ -106,7 +106,7 @@ TEST_F(DateBuildersTest, DateWithOffsetPassesTheOffset) {
 // The 6-argument constructor would lose the offset: the offset form goes to the properties instead.
 TEST_F(DateBuildersTest, DateWithOffsetDoesNotTryTheSixArgumentConstructor) {
     host().withdrawConstructor(kDateConstructorWithOffset);
-    void* date = Returned(NewDate(2021, 3, 4, 5, 6, 7, 1.0));
+    void* date = ReturnedNonNil(NewDate(2021, 3, 4, 5, 6, 7, 1.0));
     EXPECT_FALSE(host().constructorCall(date).has_value());
     EXPECT_EQ(host().calls("REALLoadObjectMethod"), 1);
     EXPECT_EQ(host().integerProperty(date, "Day"), 4);
@@ -117,7 +117,7 @@ TEST_F(DateBuildersTest, FailingPropertySettersAreIgnored) {
     host().withdrawConstructor(kDateConstructorWithOffset);
     host().withdrawConstructor(kDateConstructorLocal);
     host().failNext("REALSetPropValueInteger", 2);  // "Day" 3 and "Year"
-    void* date = Returned(NewDate(2021, 3, 4, 5, 6, 7));
+    void* date = ReturnedNonNil(NewDate(2021, 3, 4, 5, 6, 7));
     EXPECT_EQ(Writes(date), (std::vector<std::string>{"Month=3", "Day=4", "Hour=5", "Minute=6", "Second=7"}));
 }
 
@@ -132,7 +132,7 @@ TEST_F(DateBuildersTest, NoDateInstanceGivesNull) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(DateBuildersTest, LocalDateTimeHasNoTimeZone) {
-    void* dateTime = Returned(NewDateTime(2021, 13, 4, 5, 6, 60, 999));
+    void* dateTime = ReturnedNonNil(NewDateTime(2021, 13, 4, 5, 6, 60, 999));
     EXPECT_EQ(host().className(dateTime), "DateTime");
     const ConstructorCall call = CallOf(dateTime);
     EXPECT_EQ(call.declaration, kDateTimeConstructor);
@@ -143,7 +143,7 @@ TEST_F(DateBuildersTest, LocalDateTimeHasNoTimeZone) {
 
 TEST_F(DateBuildersTest, DateTimeInAGivenTimeZoneTakesNoReferenceForTheHost) {
     void* zone = host().makeTimeZone(3600);
-    void* dateTime = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 8, PluginObject(zone)));
+    void* dateTime = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 8, PluginObject(zone)));
     EXPECT_EQ(CallOf(dateTime).timeZone, zone);
     EXPECT_EQ(TimeZoneOf(dateTime), zone);
     EXPECT_EQ(host().refs(zone).pluginHolds, 0);
@@ -151,8 +151,8 @@ TEST_F(DateBuildersTest, DateTimeInAGivenTimeZoneTakesNoReferenceForTheHost) {
 }
 
 TEST_F(DateBuildersTest, ZeroOffsetDateTimesShareOneTimeZoneHeldOnceByThePlugin) {
-    void* first = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
-    void* second = Returned(NewDateTime(2022, 1, 2, 3, 4, 5, 6, 0.0));
+    void* first = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
+    void* second = ReturnedNonNil(NewDateTime(2022, 1, 2, 3, 4, 5, 6, 0.0));
     ASSERT_EQ(host().instances("TimeZone").size(), 1u);
     void* zone = host().instances("TimeZone").front();
     EXPECT_EQ(CallOf(first).timeZone, zone);
@@ -165,8 +165,8 @@ TEST_F(DateBuildersTest, ZeroOffsetDateTimesShareOneTimeZoneHeldOnceByThePlugin)
 
 // An offset of a fraction of a second is rounded to the nearest second, and so may be zero.
 TEST_F(DateBuildersTest, OffsetsBelowHalfASecondUseTheSharedTimeZone) {
-    void* first = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.4 / 3600));
-    void* second = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, -0.5 / 3600));
+    void* first = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.4 / 3600));
+    void* second = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, -0.5 / 3600));
     ASSERT_EQ(host().instances("TimeZone").size(), 1u);
     EXPECT_EQ(TimeZoneOf(first), TimeZoneOf(second));
     host().allowPluginHold(TimeZoneOf(first), 1);
@@ -180,7 +180,7 @@ TEST_F(DateBuildersTest, OtherOffsetsMakeATimeZoneForOneCall) {
     const OffsetCase cases[] = {{-5.0, -18000}, {5.5, 19800},    {12.75, 45900},
                                 {-9.5, -34200}, {0.5 / 3600, 1}, {-1.5 / 3600, -1}};
     for (const OffsetCase& c : cases) {
-        void* dateTime = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, c.hours));
+        void* dateTime = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, c.hours));
         void* zone = TimeZoneOf(dateTime);
         ASSERT_NE(zone, nullptr) << c.hours;
         EXPECT_EQ(host().integerProperty(zone, "SecondsFromGMT"), c.seconds) << c.hours;
@@ -192,7 +192,7 @@ TEST_F(DateBuildersTest, OtherOffsetsMakeATimeZoneForOneCall) {
 TEST_F(DateBuildersTest, WithoutATimeZoneConstructorTheDateTimeIsLocalAndTheSlotStaysEmpty) {
     host().withdrawConstructor(kTimeZoneConstructor);
     for (double hours : {0.0, -5.0}) {
-        void* dateTime = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, hours));
+        void* dateTime = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, hours));
         EXPECT_EQ(CallOf(dateTime).timeZone, nullptr);
         EXPECT_EQ(CurrentZeroOffsetTimeZone(), nullptr);
     }
@@ -202,11 +202,11 @@ TEST_F(DateBuildersTest, WithoutATimeZoneConstructorTheDateTimeIsLocalAndTheSlot
 
 TEST_F(DateBuildersTest, AFailedZeroOffsetAttemptIsTriedAgainNextTime) {
     host().failNext("PluginNewInstance");  // the TimeZone
-    void* first = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
+    void* first = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
     EXPECT_EQ(CallOf(first).timeZone, nullptr);
     EXPECT_EQ(CurrentZeroOffsetTimeZone(), nullptr);
 
-    void* second = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
+    void* second = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
     void* zone = TimeZoneOf(second);
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(HostSide(CurrentZeroOffsetTimeZone()), zone);
@@ -215,12 +215,12 @@ TEST_F(DateBuildersTest, AFailedZeroOffsetAttemptIsTriedAgainNextTime) {
 
 // The slot belongs to the host it was made with; a new connection starts without one.
 TEST_F(DateBuildersTest, ANewConnectionMakesItsOwnZeroOffsetTimeZone) {
-    Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
+    ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
     host().allowPluginHold(host().instances("TimeZone").front(), 1);
     ReconnectHost(kDefaultHostVersion);
     EXPECT_EQ(CurrentZeroOffsetTimeZone(), nullptr);
 
-    void* dateTime = Returned(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
+    void* dateTime = ReturnedNonNil(NewDateTime(2021, 3, 4, 5, 6, 7, 0, 0.0));
     ASSERT_EQ(host().instances("TimeZone").size(), 1u);
     void* zone = host().instances("TimeZone").front();
     EXPECT_EQ(TimeZoneOf(dateTime), zone);

@@ -19,7 +19,7 @@ constexpr std::uint64_t kUnixEpochTicks = 116'444'736'000'000'000;
 class DateConversionTest : public DateFixture {};
 
 TEST_F(DateConversionTest, UTCReadingGivesADateWithOffsetZeroAndNoMilliseconds) {
-    void* date = Returned(FileTimeToHostDate(FileTimeOf(kMarchTicks), 1));
+    void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(kMarchTicks), 1));
     EXPECT_EQ(host().className(date), "Date");
     EXPECT_EQ(FieldsOf(date), (std::vector<std::int32_t>{2021, 3, 4, 5, 6, 7}));
     const auto call = host().constructorCall(date);
@@ -30,8 +30,8 @@ TEST_F(DateConversionTest, UTCReadingGivesADateWithOffsetZeroAndNoMilliseconds) 
 }
 
 TEST_F(DateConversionTest, UTCDateTimeReadsShareTheZeroOffsetTimeZone) {
-    void* first = Returned(FileTimeToHostDateTime(FileTimeOf(kMarchTicks), 1));
-    void* second = Returned(FileTimeToHostDateTime(FileTimeOf(kUnixEpochTicks), 1));
+    void* first = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(kMarchTicks), 1));
+    void* second = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(kUnixEpochTicks), 1));
     EXPECT_EQ(FieldsOf(first), (std::vector<std::int32_t>{2021, 3, 4, 5, 6, 7}));
     EXPECT_EQ(host().integerProperty(first, "Nanosecond"), 0);
     EXPECT_EQ(FieldsOf(second), (std::vector<std::int32_t>{1970, 1, 1, 0, 0, 0}));
@@ -45,11 +45,11 @@ TEST_F(DateConversionTest, UTCDateTimeReadsShareTheZeroOffsetTimeZone) {
 
 // Only the low byte of the switch counts: 0x100 reads in local time, whose Date is made without an offset.
 TEST_F(DateConversionTest, UTCSwitchIsItsLowByte) {
-    void* local = Returned(FileTimeToHostDate(FileTimeOf(kMarchTicks), 0x100));
+    void* local = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(kMarchTicks), 0x100));
     EXPECT_EQ(host().constructorCall(local)->gmtOffset, -10000.0);
-    void* utc = Returned(FileTimeToHostDate(FileTimeOf(kMarchTicks), 0xFFFFFF01));
+    void* utc = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(kMarchTicks), 0xFFFFFF01));
     EXPECT_EQ(host().constructorCall(utc)->gmtOffset, 0.0);
-    void* localDateTime = Returned(FileTimeToHostDateTime(FileTimeOf(kMarchTicks), 0x100));
+    void* localDateTime = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(kMarchTicks), 0x100));
     EXPECT_EQ(host().objectProperty(localDateTime, "TimeZone"), nullptr);
 }
 
@@ -87,8 +87,8 @@ TEST_F(DateConversionTest, UTCWritingTakesTheFieldsAsUTCInWholeSeconds) {
 TEST_F(DateConversionTest, ReadingAndWritingInUTCGoRoundTrip) {
     for (std::uint64_t ticks : {std::uint64_t{0}, kUnixEpochTicks, std::uint64_t{0x7FFF35F4F06C58F0}}) {
         const std::uint64_t seconds = ticks - ticks % 10'000'000;
-        EXPECT_EQ(Written(Returned(FileTimeToHostDate(FileTimeOf(ticks), 1)), 1), seconds);
-        EXPECT_EQ(Written(Returned(FileTimeToHostDateTime(FileTimeOf(ticks), 1)), 1), seconds);
+        EXPECT_EQ(Written(ReturnedNonNil(FileTimeToHostDate(FileTimeOf(ticks), 1)), 1), seconds);
+        EXPECT_EQ(Written(ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(ticks), 1)), 1), seconds);
     }
     host().allowPluginHold(HostSide(ZeroOffsetTimeZone), 1);
 }
@@ -99,7 +99,7 @@ struct RefusedDate {
 };
 
 // What every Win32 refuses. Wine also takes 29 February of any year and years after 30827, which Windows
-// and the stand-in refuse (posix/Win32TimeServicesTest), so those are not among them.
+// and the stand-in refuse (tests/platform/posix/Win32TimeServicesTest), so those are not among them.
 const RefusedDate kRefusedDates[] = {
     {"month 13", 2021, 13, 1, 0, 0, 0},
     {"31 April", 2021, 4, 31, 0, 0, 0},
@@ -120,21 +120,19 @@ TEST_F(DateConversionTest, WriterRefusesWhatIsNoValidDateAndTime) {
     void* date = host().makeDate(2021, 1, 1, 0, 0, 0, 0.0);
     for (const RefusedDate& r : kRefusedDates) {
         const std::int32_t values[] = {r.year, r.month, r.day, r.hour, r.minute, r.second};
-        const char* names[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
-        for (int i = 0; i < 6; ++i) host().setIntegerProperty(date, names[i], values[i]);
+        for (int i = 0; i < 6; ++i) host().setIntegerProperty(date, kDateFieldNames[i], values[i]);
         EXPECT_EQ(Written(date, 1), std::nullopt) << r.what;
         EXPECT_EQ(Written(date, 0), std::nullopt) << r.what;
     }
 }
 
 TEST_F(DateConversionTest, WriterStopsAtThePropertyThatCannotBeRead) {
-    const char* names[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
     for (int failing = 0; failing < 6; ++failing) {
         ReconnectHost(kDefaultHostVersion);
         void* date = host().makeDate(2021, 3, 4, 5, 6, 7, 0.0);
-        host().failPropertyRead(date, names[failing]);
-        EXPECT_EQ(Written(date, 1), std::nullopt) << names[failing];
-        EXPECT_EQ(host().calls("REALGetPropValueInteger"), failing + 1) << names[failing];
+        host().failPropertyRead(date, kDateFieldNames[failing]);
+        EXPECT_EQ(Written(date, 1), std::nullopt) << kDateFieldNames[failing];
+        EXPECT_EQ(host().calls("REALGetPropValueInteger"), failing + 1) << kDateFieldNames[failing];
     }
 }
 

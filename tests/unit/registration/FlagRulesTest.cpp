@@ -6,6 +6,7 @@
 #include "hostapi/HostFunctions.h"
 #include "registration/Definitions.h"
 #include "registration/FlagRules.h"
+#include "support/DefinitionRecords.h"
 
 namespace {
 
@@ -54,12 +55,9 @@ TEST_F(FlagRulesTest, MarkModuleMembersSetsBit0x40WhereNoneOfTheBits0xF0IsSet) {
     enums[0].flags = 0x200;
     enums[1].flags = 0x10;
     ModuleDefinition module = {};
-    module.methods = methods;
-    module.methodCount = 6;
-    module.properties = properties;
-    module.propertyCount = 2;
-    module.enums = enums;
-    module.enumCount = 2;
+    AttachList(module.methods, module.methodCount, methods);
+    AttachList(module.properties, module.propertyCount, properties);
+    AttachList(module.enums, module.enumCount, enums);
 
     MarkModuleMembers(&module);
 
@@ -82,14 +80,10 @@ TEST_F(FlagRulesTest, AdjustClassFlagsWalksTheClassAndItsFourMemberListsOnly) {
     sharedProperties[0].flags = 0x40200;
     ClassDefinition cls = {};
     cls.flags = 0x308;
-    cls.methods = methods;
-    cls.methodCount = 2;
-    cls.sharedMethods = sharedMethods;
-    cls.sharedMethodCount = 1;
-    cls.properties = properties;
-    cls.propertyCount = 1;
-    cls.sharedProperties = sharedProperties;
-    cls.sharedPropertyCount = 1;
+    AttachList(cls.methods, cls.methodCount, methods);
+    AttachList(cls.sharedMethods, cls.sharedMethodCount, sharedMethods);
+    AttachList(cls.properties, cls.propertyCount, properties);
+    AttachList(cls.sharedProperties, cls.sharedPropertyCount, sharedProperties);
 
     AdjustClassFlags(&cls);
 
@@ -134,12 +128,9 @@ TEST_F(FlagRulesTest, AdjustModuleFlagsTouchesMethodsAndPropertiesButNotEnumsOrT
     EnumDefinition enums[1] = {};
     enums[0].flags = 0x308;
     ModuleDefinition module = {};
-    module.methods = methods;
-    module.methodCount = 1;
-    module.properties = properties;
-    module.propertyCount = 1;
-    module.enums = enums;
-    module.enumCount = 1;
+    AttachList(module.methods, module.methodCount, methods);
+    AttachList(module.properties, module.propertyCount, properties);
+    AttachList(module.enums, module.enumCount, enums);
     module.flags = 0x308;
 
     AdjustModuleFlags(&module);

@@ -21,8 +21,6 @@ using LPCSTR = const char*;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
 using HANDLE = void*;
-using HMODULE = void*;
-using HINSTANCE = void*;
 using HWND = void*;
 
 constexpr BOOL TRUE = 1;

@@ -47,13 +47,13 @@ TEST_F(LocalTimeConversionTest, LocalReadingAppliesTheOffsetOfTheDate) {
     };
     for (const ReadingCase& c : cases) {
         ScopedTimeZone zone(c.zone);
-        void* date = Returned(FileTimeToHostDate(FileTimeOf(c.ticks), 0));
+        void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(c.ticks), 0));
         EXPECT_EQ(FieldsOf(date), c.local) << c.zone;
         const auto call = host().constructorCall(date);
         ASSERT_TRUE(call.has_value());
         EXPECT_EQ(call->gmtOffset, kNoGMTOffset);  // a local Date
 
-        void* dateTime = Returned(FileTimeToHostDateTime(FileTimeOf(c.ticks), 0));
+        void* dateTime = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(c.ticks), 0));
         EXPECT_EQ(FieldsOf(dateTime), c.local) << c.zone;
         EXPECT_EQ(host().integerProperty(dateTime, "Nanosecond"), 0);
         EXPECT_EQ(host().objectProperty(dateTime, "TimeZone"), nullptr);
@@ -70,9 +70,9 @@ TEST_F(LocalTimeConversionTest, LocalReadingBeforeTheFirstLocalDateGivesNull) {
 
 TEST_F(LocalTimeConversionTest, LocalReadingFollowsTZAtEachCall) {
     ScopedTimeZone zone(kOneHourEast);
-    void* east = Returned(FileTimeToHostDate(FileTimeOf(UTCTicks(2021, 3, 4, 5, 6, 7)), 0));
+    void* east = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(UTCTicks(2021, 3, 4, 5, 6, 7)), 0));
     zone.Set("EST5");
-    void* west = Returned(FileTimeToHostDate(FileTimeOf(UTCTicks(2021, 3, 4, 5, 6, 7)), 0));
+    void* west = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(UTCTicks(2021, 3, 4, 5, 6, 7)), 0));
     EXPECT_EQ(FieldsOf(east)[3], 6);
     EXPECT_EQ(FieldsOf(west)[3], 0);
 }
@@ -115,9 +115,9 @@ TEST_F(LocalTimeConversionTest, WritingAppliesTodaysOffsetAndReadingTheDatesOwn)
     for (const ShiftCase& c : cases) {
         ScopedTimeZone zone(c.zone);
         const std::uint64_t expected = c.ticks + c.shiftHours * static_cast<std::int64_t>(kTicksPerHour);
-        void* date = Returned(FileTimeToHostDate(FileTimeOf(c.ticks), 0));
+        void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(c.ticks), 0));
         EXPECT_EQ(WrittenLocal(date), expected) << c.zone;
-        void* dateTime = Returned(FileTimeToHostDateTime(FileTimeOf(c.ticks), 0));
+        void* dateTime = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(c.ticks), 0));
         EXPECT_EQ(WrittenLocal(dateTime), expected) << c.zone;
     }
 }
@@ -130,7 +130,7 @@ TEST_F(LocalTimeConversionTest, JulyReadInCentralEuropeIsWrittenBackWithTodaysOf
     tzset();
     ASSERT_TRUE(localtime_r(&now, &today));
     const std::uint64_t july = UTCTicks(2021, 7, 15, 12);
-    void* date = Returned(FileTimeToHostDate(FileTimeOf(july), 0));
+    void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(july), 0));
     EXPECT_EQ(WrittenLocal(date), july + (7'200 - today.tm_gmtoff) * kTicksPerSecond);
 }
 

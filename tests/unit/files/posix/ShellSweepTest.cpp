@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -27,6 +26,7 @@
 
 #include "files/ExchangeFiles.h"
 #include "platform/posix/Testing.h"
+#include "support/CaseNames.h"
 #include "support/DebugCapture.h"
 #include "support/FileFeatureFixture.h"
 #include "support/TemporaryFolder.h"
@@ -203,12 +203,7 @@ TEST_P(ShellSweepTest, NoItemIsLostWhereverTheShellFails) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, ShellSweepTest, ::testing::ValuesIn(kItemsCases), [](const auto& testCase) {
-    std::string name = testCase.param.what;
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Items, ShellSweepTest, ::testing::ValuesIn(kItemsCases),
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 }  // namespace

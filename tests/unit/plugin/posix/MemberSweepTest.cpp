@@ -274,12 +274,7 @@ class MemberSweepTest : public ::testing::TestWithParam<MemberCall> {
     HostObject Item(const std::string& path) {
         return static_cast<HostObject>(host_->makeFolderItem(WithBackslashes(path)));
     }
-    Fields FieldsOf(void* date) {
-        Fields fields;
-        for (const char* name : {"Year", "Month", "Day", "Hour", "Minute", "Second"})
-            fields.push_back(host_->integerProperty(date, name).value_or(-1));
-        return fields;
-    }
+    Fields FieldsOf(void* date) { return DateFieldsOf(*host_, date); }
 
     void CheckDate(void* date, const Member& member, bool utc, SystemTime expected, const Fault& fault);
     void CheckNilException(const Fault& fault, bool strict);

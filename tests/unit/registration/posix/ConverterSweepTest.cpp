@@ -92,28 +92,10 @@ TEST_F(ConverterSweepTest, AClassCopyIsCompleteOrThereIsNone) {
 }
 
 TEST_F(ConverterSweepTest, AModuleCopyIsCompleteOrThereIsNone) {
-    MethodDefinition methods[2];
-    ConstantDefinition constants[2];
-    PropertyDefinition properties[1];
-    StructureDefinition structures[1];
-    EnumDefinition enums[3];
-    FillWords(methods, 2, 0x1000);
-    FillWords(constants, 2, 0x2000);
-    FillWords(properties, 1, 0x3000);
-    FillWords(structures, 1, 0x4000);
-    FillWords(enums, 3, 0x5000);
-    ModuleDefinition module = {};
-    module.name = "Things";
-    module.methods = methods;
-    module.methodCount = 2;
-    module.constants = constants;
-    module.constantCount = 2;
-    module.properties = properties;
-    module.propertyCount = 1;
-    module.structures = structures;
-    module.structureCount = 1;
-    module.enums = enums;
-    module.enumCount = 3;
+    ModuleDefinition things = {};
+    things.name = "Things";
+    ModuleWithEveryList record(things);
+    ModuleDefinition& module = record.module;
 
     Sweep([&] { return ConvertModuleToOldLayout(&module); },
           [&](OldModuleDefinition* old) {

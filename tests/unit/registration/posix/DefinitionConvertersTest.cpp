@@ -235,8 +235,7 @@ TEST_F(DefinitionConvertersTest, ClassWithoutEventsConstantsOrSecondListsGivesNu
     MethodDefinition methods[6] = {};
     ClassDefinition cls = {};
     cls.name = "FolderItem";
-    cls.methods = methods;
-    cls.methodCount = 6;
+    AttachList(cls.methods, cls.methodCount, methods);
     cls.flags = 0x4;
     ClassDefinition* old = Keep(ConvertClassToOldLayout(&cls));
     ASSERT_NE(old, nullptr);
@@ -289,24 +288,17 @@ TEST_F(DefinitionConvertersTest, ClassListsGivenWrongKeepTheirCountsAndReportInL
 
 TEST_F(DefinitionConvertersTest, ConvertModuleToOldLayoutGivesTheFirstTwelveWordsWithConvertedLists) {
     ApiLevel = 9;
-    MethodDefinition methods[2];
-    PropertyDefinition properties[1];
-    StructureDefinition structures[1];
-    FillWords(methods, 2, 0x1000);
-    FillWords(properties, 1, 0x2000);
-    FillWords(structures, 1, 0x3000);
-    ModuleDefinition module = {};
-    module.version = 13;
-    module.name = "Globals";
-    module.methods = methods;
-    module.methodCount = 2;
-    module.constantCount = 3;  // without a list: reported, count kept
-    module.properties = properties;
-    module.propertyCount = 1;
-    module.structures = structures;
-    module.structureCount = 1;
+    ModuleDefinition globals = {};
+    globals.version = 13;
+    globals.name = "Globals";
+    globals.flags = 0x4;
+    ModuleWithEveryList record(globals);
+    ModuleDefinition& module = record.module;
+    // Without a list: reported, count kept.
+    module.constants = nullptr;
+    module.constantCount = 3;
+    module.enums = nullptr;
     module.enumCount = 7;
-    module.flags = 0x4;
 
     OldModuleDefinition* old = Keep(ConvertModuleToOldLayout(&module));
     ASSERT_NE(old, nullptr);
@@ -316,14 +308,14 @@ TEST_F(DefinitionConvertersTest, ConvertModuleToOldLayoutGivesTheFirstTwelveWord
     EXPECT_EQ(old->version, 9u);
     EXPECT_STREQ(old->name, "Globals");
     ASSERT_NE(old->methods, nullptr);
-    EXPECT_EQ(old->methods[1].flags, methods[1].flags);
+    EXPECT_EQ(old->methods[1].flags, record.methods[1].flags);
     EXPECT_EQ(old->methodCount, 2u);
     EXPECT_EQ(old->constants, nullptr);
     EXPECT_EQ(old->constantCount, 3u);
     ASSERT_NE(old->properties, nullptr);
-    EXPECT_EQ(old->properties[0].flags, properties[0].flags);
+    EXPECT_EQ(old->properties[0].flags, record.properties[0].flags);
     ASSERT_NE(old->structures, nullptr);
-    EXPECT_EQ(old->structures[0].words[3], structures[0].words[3]);
+    EXPECT_EQ(old->structures[0].words[3], record.structures[0].words[3]);
     EXPECT_EQ(old->enums, nullptr);
     EXPECT_EQ(old->enumCount, 7u);
     const std::vector<std::string> expected = {WrongParametersLine("FixConstants", nullptr, 3),

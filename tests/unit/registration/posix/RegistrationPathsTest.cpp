@@ -266,8 +266,7 @@ TEST_F(RegistrationPathsTest, RegisterModuleAtApiLevel9CopiesTheOldLayoutOverThe
     PropertyDefinition property = {0, "Level", "Integer", 0x4, nullptr, nullptr, {}, 0, nullptr};
     ModuleDefinition module = {};
     module.name = "Old";
-    module.methods = globals.methods;
-    module.methodCount = 2;
+    AttachList(module.methods, module.methodCount, globals.methods);
     module.properties = &property;
     module.propertyCount = 1;
     module.reserved12[0] = 0x77;  // beyond the old layout: left alone

@@ -19,6 +19,8 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
+#include "support/CaseNames.h"
+#include "support/ShellRename.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
@@ -26,13 +28,6 @@ namespace {
 constexpr FILEOP_FLAGS kCollisionFlags = 0x041C;  // silent, rename on collision, no questions, no error UI
 constexpr FILEOP_FLAGS kMappingFlags = 0x043C;    // the same, with the name-mapping object
 constexpr FILEOP_FLAGS kPlainFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-
-// A path as a shell path list: the text and two zero units.
-std::u16string ListOf(const std::string& path) {
-    std::u16string list = WideOf(path);
-    list.push_back(0);
-    return list;
-}
 
 class Win32ShellServicesTest : public ::testing::Test {
   protected:
@@ -55,19 +50,13 @@ class Win32ShellServicesTest : public ::testing::Test {
     // One rename; the shell's code, and the name-mapping handle in *mappings when asked for.
     int Rename(const std::string& from, const std::string& to, FILEOP_FLAGS flags,
                LPVOID* mappings = nullptr) {
-        const std::u16string fromList = ListOf(from);
-        const std::u16string toList = ListOf(to);
-        SHFILEOPSTRUCTW operation = {};
-        operation.wFunc = FO_RENAME;
-        operation.pFrom = fromList.c_str();
-        operation.pTo = toList.c_str();
-        operation.fFlags = flags;
-        const int code = SHFileOperationW(&operation);
+        LPVOID handle = nullptr;
+        const int code = ShellRename(from, to, flags, &handle);
         if (mappings) {
-            *mappings = operation.hNameMappings;
+            *mappings = handle;
         } else {
-            EXPECT_EQ(operation.hNameMappings, nullptr);
-            SHFreeNameMappings(operation.hNameMappings);
+            EXPECT_EQ(handle, nullptr);
+            SHFreeNameMappings(handle);
         }
         return code;
     }
@@ -187,13 +176,7 @@ TEST_P(ShellCollisionTest, TheItemGetsTheFirstFreeNameAndTheMappingReportsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellCollisionTest, ::testing::ValuesIn(kCollisionCases),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 TEST_F(Win32ShellServicesTest, SeveralMappingsFollowEachOtherAsFourWordRecords) {
     folder.MakeFile("a.txt", "first");
@@ -403,11 +386,8 @@ TEST_P(ShellMoveTest, NothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Moves, ShellMoveTest,
                          ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             std::string name = std::get<0>(testCase.param).what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name + (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
+                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                                    (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
                          });
 
 TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFolderThatCannotMoveLeavesNoReservedName) {

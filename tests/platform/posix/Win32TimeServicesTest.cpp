@@ -9,6 +9,7 @@
 
 #include "platform/Win32.h"
 #include "support/ScopedTimeZone.h"
+#include "support/TimeZoneChanges.h"
 
 namespace {
 
@@ -335,55 +336,25 @@ ZoneOffsets OffsetsOf(const char* rule, const SYSTEMTIME& date) {
     return ZoneOffsets{atDate.tm_gmtoff, atNow.tm_gmtoff};
 }
 
-// TZ set, changed, removed and set again between two calls, with no tzset of the caller's: each call
-// follows TZ as it is then. Another part of the program may call tzset (directly, or through mktime) with
-// a TZ of its own and put TZ back: the C library then holds that other zone, and the next call must not
-// take it for the one it saw last.
+// Each call follows TZ as it is then (support/TimeZoneChanges.h).
 TEST(Win32TimeServicesTest, LocalConversionsFollowEachChangeOfTZ) {
     const SYSTEMTIME utc = Fields(2021, 1, 15, 12);
     ScopedTimeZone zone("UTC0");
     const ZoneOffsets system = OffsetsOf(nullptr, utc);
-    // Fixed zones whose offset is not the system zone's, at the date nor now.
-    const char* away = system.atDate != -18'000 && system.now != -18'000 ? "EST5" : "IST-5:30";
-    const char* elsewhere = system.atDate != 10'800 && system.now != 10'800 ? "XST-3" : "YST-4";
-    const ZoneOffsets awayOffsets = OffsetsOf(away, utc);
-    const ZoneOffsets elsewhereOffsets = OffsetsOf(elsewhere, utc);
-
-    struct Step {
-        const char* description;
-        const char* tz;                  // nullptr: unset
-        const char* othersTZ = nullptr;  // if not nullptr: someone else's tzset with this TZ first
-        ZoneOffsets expected;
-    };
-    const Step steps[] = {
-        {"unset", nullptr, nullptr, system},
-        {"unset again", nullptr, nullptr, system},
-        {"unset -> set", away, nullptr, awayOffsets},
-        {"set -> other set", elsewhere, nullptr, elsewhereOffsets},
-        {"set -> unset", nullptr, nullptr, system},
-        {"unset -> set again", away, nullptr, awayOffsets},
-        {"set, someone else's tzset in between", away, elsewhere, awayOffsets},
-        {"set -> unset, someone else's tzset in between", nullptr, elsewhere, system},
-        {"unset, someone else's tzset in between", nullptr, away, system},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.description);
-        if (step.othersTZ) {
-            setenv("TZ", step.othersTZ, 1);
-            tzset();
-        }
-        if (step.tz)
-            zone.Set(step.tz);
-        else
-            zone.Unset();
+    const ZonesApart zones = ZonesApartFrom({system.atDate, system.now});
+    for (const TimeZoneChange& change : TimeZoneChanges(zones)) {
+        SCOPED_TRACE(change.description);
+        MakeChange(change);
+        const ZoneOffsets expected =
+            change.tz ? ZoneOffsets{zones.OffsetOf(change.tz), zones.OffsetOf(change.tz)} : system;
         const SYSTEMTIME local = ToLocal(utc);
         EXPECT_EQ((local.wHour - utc.wHour) * 3'600 + local.wMinute * 60 + (local.wDay - utc.wDay) * 86'400,
-                  step.expected.atDate);
+                  expected.atDate);
         const FILETIME localNow = FileTimeOf(kUnixEpochTicks + 1'000 * kTicksPerDay);
         FILETIME utcNow{};
         ASSERT_TRUE(LocalFileTimeToFileTime(&localNow, &utcNow));
         EXPECT_EQ(static_cast<std::int64_t>(TicksOf(localNow) - TicksOf(utcNow)),
-                  step.expected.now * static_cast<std::int64_t>(kTicksPerSecond));
+                  expected.now * static_cast<std::int64_t>(kTicksPerSecond));
     }
 }
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +17,7 @@
 
 #include "files/FolderItemDates.h"
 #include "platform/Win32.h"
+#include "support/CaseNames.h"
 #include "support/DebugCapture.h"
 #include "support/FileFeatureFixture.h"
 #include "support/FileSystems.h"
@@ -90,13 +90,6 @@ SystemTime TimeOf(const SystemFileTimes& times, Time time) {
     return {};
 }
 
-std::string TestName(std::string name) {
-    for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    }
-    return name;
-}
-
 class FileDatesTest : public FileFeatureFixture {
   protected:
     // A file or a folder with the access and write times set to the "before" values.
@@ -167,8 +160,9 @@ TEST_P(FileDatesGetterTest, ReadsLocalTimeWithoutTheSwitch) {
 INSTANTIATE_TEST_SUITE_P(FilesAndFolders, FileDatesGetterTest,
                          ::testing::Combine(::testing::ValuesIn(kGetters), ::testing::Bool()),
                          [](const auto& testCase) {
-                             return TestName(std::string(std::get<0>(testCase.param).name) +
-                                             (std::get<1>(testCase.param) ? "_Folder" : "_File"));
+                             return case_names::Identifier(
+                                 std::string(std::get<0>(testCase.param).name) +
+                                 (std::get<1>(testCase.param) ? "_Folder" : "_File"));
                          });
 
 TEST_F(FileDatesTest, ATimeNoFileTimeCanHoldReadsAsNilAndTheTimesBetweenExactly) {
@@ -212,15 +206,7 @@ TEST_F(FileDatesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndModificati
     const std::string file = folder.MakeFile("a.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
-    const struct {
-        const char* what;
-        SystemTime modification;
-        bool changeFirst;
-    } cases[] = {
-        {"modified in the future", {4102444800, 0}, true},
-        {"modified in the past", kWriteBefore, false},
-    };
-    for (const auto& c : cases) {
+    for (const ModificationAroundChange& c : kModificationsAroundChange) {
         SCOPED_TRACE(c.what);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
@@ -274,8 +260,9 @@ TEST_P(FileDatesSetterTest, ChangesOnlyItsOwnTime) {
 INSTANTIATE_TEST_SUITE_P(FilesAndFolders, FileDatesSetterTest,
                          ::testing::Combine(::testing::ValuesIn(kSetters), ::testing::Bool()),
                          [](const auto& testCase) {
-                             return TestName(std::string(std::get<0>(testCase.param).name) +
-                                             (std::get<1>(testCase.param) ? "_Folder" : "_File"));
+                             return case_names::Identifier(
+                                 std::string(std::get<0>(testCase.param).name) +
+                                 (std::get<1>(testCase.param) ? "_Folder" : "_File"));
                          });
 
 TEST_F(FileDatesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
@@ -364,7 +351,7 @@ TEST_P(FileDatesRoundTripTest, UTCToTheSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, FileDatesRoundTripTest, ::testing::ValuesIn(kSetters),
-                         [](const auto& testCase) { return TestName(testCase.param.name); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 class FileDatesLocalRoundTripTest : public FileDatesTest, public ::testing::WithParamInterface<Setter> {};
 
@@ -383,7 +370,7 @@ TEST_P(FileDatesLocalRoundTripTest, ToTheSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Members, FileDatesLocalRoundTripTest, ::testing::ValuesIn(kWritableSetters),
-                         [](const auto& testCase) { return TestName(testCase.param.name); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 // --- Paths
 // --------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "standin/StandInHost.h"
+#include "support/TimeZoneChanges.h"
 
 namespace {
 
@@ -132,46 +133,20 @@ TEST_F(StandInHostLocalTime, RepeatedAndSkippedHoursTakeTheOffsetBeforeTheChange
 }
 
 // A change of TZ takes effect at the next Date made, also when TZ is removed, and whatever zone another
-// caller's tzset left the C library holding.
+// caller's tzset left the C library holding (support/TimeZoneChanges.h).
 TEST_F(StandInHostLocalTime, LocalDatesFollowEachChangeOfTZ) {
     unsetenv("TZ");
     tzset();
     const std::time_t noon = 1'610'712'000;  // 2021-01-15 12:00 UTC, far from any change of the offset
     std::tm fields{};
     ASSERT_TRUE(localtime_r(&noon, &fields));
-    const double system = fields.tm_gmtoff / 3600.0;
-    const char* away = system != -5.0 ? "EST5" : "IST-5:30";
-    const double awayOffset = system != -5.0 ? -5.0 : 5.5;
-    const char* elsewhere = system != 3.0 ? "XST-3" : "YST-4";
-    const double elsewhereOffset = system != 3.0 ? 3.0 : 4.0;
-    struct Step {
-        const char* description;
-        const char* tz;        // nullptr: unset
-        const char* othersTZ;  // if not nullptr: someone else's tzset with this TZ first
-        double offset;
-    };
-    const Step steps[] = {
-        {"unset", nullptr, nullptr, system},
-        {"unset -> set", away, nullptr, awayOffset},
-        {"set -> unset", nullptr, nullptr, system},
-        {"unset -> set again", away, nullptr, awayOffset},
-        {"set -> other set", elsewhere, nullptr, elsewhereOffset},
-        {"set, someone else's tzset in between", elsewhere, away, elsewhereOffset},
-        {"set -> unset, someone else's tzset in between", nullptr, elsewhere, system},
-        {"unset, someone else's tzset in between", nullptr, away, system},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.description);
-        if (step.othersTZ) {
-            setenv("TZ", step.othersTZ, 1);
-            tzset();
-        }
-        if (step.tz) {
-            setenv("TZ", step.tz, 1);
-        } else {
-            unsetenv("TZ");
-        }
-        EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), step.offset);
+    const long system = fields.tm_gmtoff;
+    const ZonesApart zones = ZonesApartFrom({system});
+    for (const TimeZoneChange& change : TimeZoneChanges(zones)) {
+        SCOPED_TRACE(change.description);
+        MakeChange(change);
+        const long expected = change.tz ? zones.OffsetOf(change.tz) : system;
+        EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), expected / 3600.0);
     }
 }
 

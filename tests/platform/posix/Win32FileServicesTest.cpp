@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -22,6 +21,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
+#include "support/CaseNames.h"
 #include "support/FileSystems.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
@@ -149,15 +149,7 @@ TEST_F(Win32FileServicesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndMo
     // The status change comes later than the birth, so that a birth time read after all would show.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
-    const struct {
-        const char* what;
-        SystemTime modification;
-        bool changeFirst;
-    } cases[] = {
-        {"modified in the future", {4102444800, 123456700}, true},
-        {"modified in the past", {1510000000, 222222200}, false},
-    };
-    for (const auto& c : cases) {
+    for (const ModificationAroundChange& c : kModificationsAroundChange) {
         SCOPED_TRACE(c.what);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
@@ -594,13 +586,9 @@ TEST_P(SetFileTimeTest, ChangesExactlyTheTimesAskedFor) {
 INSTANTIATE_TEST_SUITE_P(FilesAndFolders, SetFileTimeTest,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kSetCases)),
                          [](const auto& testCase) {
-                             std::string name =
+                             return case_names::Identifier(
                                  std::string(std::get<0>(testCase.param) ? "Folder_" : "File_") +
-                                 std::get<1>(testCase.param).what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
+                                 std::get<1>(testCase.param).what);
                          });
 
 TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFileTimeOutOfRange) {

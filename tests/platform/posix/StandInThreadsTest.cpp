@@ -17,6 +17,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
+#include "support/ShellRename.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
 
@@ -44,13 +45,6 @@ FILETIME FileTimeOf(SystemTime time) {
 
 std::uint64_t TicksOf(const FILETIME& time) {
     return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
-}
-
-// A shell path list: the path and two zero units.
-std::u16string ListOf(const std::string& path) {
-    std::u16string list = WideOf(path);
-    list.push_back(0);
-    return list;
 }
 
 // The times a thread gives its file and its folder in a round: its own, and new in every round, in whole
@@ -208,30 +202,17 @@ class Worker {
         return search;
     }
 
-    int Rename(const std::string& from, const std::string& to, FILEOP_FLAGS flags, LPVOID* mappings) {
-        const std::u16string fromList = ListOf(from);
-        const std::u16string toList = ListOf(to);
-        SHFILEOPSTRUCTW operation = {};
-        operation.wFunc = FO_RENAME;
-        operation.pFrom = fromList.c_str();
-        operation.pTo = toList.c_str();
-        operation.fFlags = flags;
-        const int code = SHFileOperationW(&operation);
-        *mappings = operation.hNameMappings;
-        return code;
-    }
-
     // The file goes to a free name, fails onto the taken one, goes beside it on collision (with the
     // mapping object naming the new path) and comes back to its name.
     void Renames(int round) {
         const std::string moved = folder_.PathOf("moved.txt");
         const std::string numbered = folder_.PathOf("taken (2).txt");
         LPVOID mappings = nullptr;
-        Check(Rename(file_, moved, kPlainFlags, &mappings) == 0 && !mappings, round,
+        Check(ShellRename(file_, moved, kPlainFlags, &mappings) == 0 && !mappings, round,
               "renaming to a free name");
-        Check(Rename(moved, taken_, kPlainFlags, &mappings) == kAlreadyExists && !mappings, round,
+        Check(ShellRename(moved, taken_, kPlainFlags, &mappings) == kAlreadyExists && !mappings, round,
               "renaming onto the taken name without rename on collision");
-        Check(Rename(moved, taken_, kMappingFlags, &mappings) == 0 && mappings, round,
+        Check(ShellRename(moved, taken_, kMappingFlags, &mappings) == 0 && mappings, round,
               "renaming onto the taken name with rename on collision");
         if (mappings) {
             const auto* words = static_cast<const std::uintptr_t*>(mappings);
@@ -245,7 +226,7 @@ class Worker {
         struct stat entry;
         Check(stat(moved.c_str(), &entry) != 0 && stat(numbered.c_str(), &entry) == 0, round,
               "the file is not at its numbered name");
-        Check(Rename(numbered, file_, kPlainFlags, &mappings) == 0, round, "renaming back");
+        Check(ShellRename(numbered, file_, kPlainFlags, &mappings) == 0, round, "renaming back");
     }
 
     const int id_;
