@@ -10,6 +10,7 @@
 
 #include "LoadedPlugin.h"
 #include "Win32Files.h"
+#include "support/CaseNames.h"
 
 namespace {
 
@@ -130,8 +131,7 @@ TEST_P(ExchangeFilesTest, AMissingFirstItemIsReportedAndNothingMoves) {
     EXPECT_FALSE(Exists(absent));
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, ExchangeFilesTest, ::testing::ValuesIn(kPairs),
-                         [](const ::testing::TestParamInfo<Pair>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Items, ExchangeFilesTest, ::testing::ValuesIn(kPairs), case_names::ByName());
 
 TEST_F(ExchangeTest, ANameOfTheIntermediateFormAlreadyThereIsLeftAlone) {
     const std::wstring first = scratch_.File(L"first.txt", "the first");

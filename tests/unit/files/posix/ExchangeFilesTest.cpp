@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -16,6 +15,7 @@
 
 #include "files/ExchangeFiles.h"
 #include "platform/Win32.h"
+#include "support/CaseNames.h"
 #include "support/DebugCapture.h"
 #include "support/FileFeatureFixture.h"
 
@@ -161,13 +161,7 @@ TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ExchangeItemsTest, ::testing::ValuesIn(kItemsCases),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 TEST_F(ExchangeFilesTest, PathsBeyondTheLimitReachTheShellWithoutAPrefix) {
     std::string deep;
@@ -342,13 +336,7 @@ TEST_P(ExchangeShellFailureTest, EveryItemEndsUnderANameTheProgramKnows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ExchangeShellFailureTest, ::testing::ValuesIn(kShellFailures),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
     folder.MakeFile("a.txt", "first");
@@ -527,11 +515,8 @@ TEST_P(ExchangeRaceTest, TheExchangeFailsAndNothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Races, ExchangeRaceTest,
                          ::testing::Combine(::testing::ValuesIn(kRaceCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             std::string name = std::get<0>(testCase.param).what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name + (std::get<1>(testCase.param) ? "_folders" : "_files");
+                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                                    (std::get<1>(testCase.param) ? "_folders" : "_files");
                          });
 
 // The whole trace of a race: rename 2's mapping is traced as rename 1's is, and the undo steps name both
@@ -729,13 +714,7 @@ TEST_P(ExchangeChosenNameTest, TheShellThatRenamesOnCollisionPicksTheSameName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChosenNames, ExchangeChosenNameTest, ::testing::ValuesIn(kChosenNameCases),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 struct RefusedRenameCase {
     const char* what;
@@ -816,13 +795,7 @@ TEST_P(ExchangeRefusedRenameTest, TheResultSaysWhatHappened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RefusedRenames, ExchangeRefusedRenameTest, ::testing::ValuesIn(kRefusedRenames),
-                         [](const auto& testCase) {
-                             std::string name = testCase.param.what;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             }
-                             return name;
-                         });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 TEST_F(ExchangeFilesTest, WithoutABlockForTheChosenNameNothingMoves) {
     // Count the blocks a successful exchange on a refusing shell takes; the chosen name's is the last.
