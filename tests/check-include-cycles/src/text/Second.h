@@ -1,0 +1,3 @@
+// The other half of the cycle.
+#pragma once
+#include "First.h"
