@@ -119,28 +119,6 @@ WCHAR* PathListCopy(const WCHAR* text) {
     return PathListCopy(text, length);
 }
 
-bool NamesAnEntry(const WCHAR* path) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(path, &entry);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-}
-
-// Whether something is at the path. A folder's path may end in a separator, for which the system finds no
-// entry, so such a path is also looked at without it. When it cannot be told, the answer is no: an undo
-// rename still renames on collision, which never replaces.
-bool IsTaken(const WCHAR* path) {
-    if (NamesAnEntry(path)) return true;
-    std::size_t length = 0;
-    while (path[length]) ++length;
-    std::size_t kept = length;
-    while (kept > 1 && (path[kept - 1] == '\\' || path[kept - 1] == '/')) --kept;
-    if (kept == length) return false;
-    const ZeroedBlockGuard trimmed(PathListCopy(path, kept));
-    return trimmed.get() && NamesAnEntry(static_cast<const WCHAR*>(trimmed.get()));
-}
-
 bool IsSeparator(WCHAR unit) {
     return unit == '\\' || unit == '/';
 }
@@ -153,6 +131,30 @@ std::size_t UnitsWithoutTrailingSeparators(const WCHAR* path) {
     return length;
 }
 
+// The file search's entry for the path; false when it finds none.
+bool FindEntry(const WCHAR* path, WIN32_FIND_DATAW& entry) {
+    const HANDLE search = FindFirstFileW(path, &entry);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
+bool NamesAnEntry(const WCHAR* path) {
+    WIN32_FIND_DATAW entry;
+    return FindEntry(path, entry);
+}
+
+// Whether something is at the path. A folder's path may end in a separator, for which the system finds no
+// entry, so such a path is also looked at without it. When it cannot be told, the answer is no: an undo
+// rename still renames on collision, which never replaces.
+bool IsTaken(const WCHAR* path) {
+    if (NamesAnEntry(path)) return true;
+    const std::size_t kept = UnitsWithoutTrailingSeparators(path);
+    if (path[kept] == 0) return false;
+    const ZeroedBlockGuard trimmed(PathListCopy(path, kept));
+    return trimmed.get() && NamesAnEntry(static_cast<const WCHAR*>(trimmed.get()));
+}
+
 // Whether the item at the path is a folder: a path ending in a separator names one, otherwise the file search
 // tells.
 bool IsFolder(const WCHAR* path) {
@@ -160,10 +162,7 @@ bool IsFolder(const WCHAR* path) {
     while (path[length]) ++length;
     if (length > 0 && IsSeparator(path[length - 1])) return true;
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(path, &entry);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return FindEntry(path, entry) && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // How the shell's form "stem (k).ext" cuts a path: the number goes after the stem, and the extension (from
