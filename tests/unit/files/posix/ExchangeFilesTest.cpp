@@ -34,6 +34,22 @@ class ExchangeFilesTest : public FileFeatureFixture {
         return ExchangeFilesXKZ(Item(WithBackslashes(first)), Item(WithBackslashes(second)));
     }
 
+    // Makes the last block that a successful exchange of two files takes fail the next time, as counted on a
+    // trial exchange in a folder of its own, with the shell's first rename answering `firstRenameCode` (0: as
+    // the shell does).
+    void FailTheLastBlockOfAnExchange(int firstRenameCode) {
+        TemporaryFolder trial;
+        const std::string a = trial.MakeFile("a.txt");
+        const std::string b = trial.MakeFile("b.txt");
+        if (firstRenameCode != 0) posix_testing::FailNthShellOperation(1, firstRenameCode);
+        const long before = posix_testing::GlobalAllocCalls();
+        ASSERT_EQ(Exchange(a, b), 0);
+        const long blocks = posix_testing::GlobalAllocCalls() - before;
+        ASSERT_GE(blocks, 3);
+        posix_testing::ClearShellOperations();
+        posix_testing::FailNthGlobalAlloc(blocks);
+    }
+
     // The trace lines without their prefix.
     std::vector<std::string> Trace(const DebugCapture& capture) {
         std::vector<std::string> lines;
@@ -798,19 +814,8 @@ INSTANTIATE_TEST_SUITE_P(RefusedRenames, ExchangeRefusedRenameTest, ::testing::V
                          [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
 TEST_F(ExchangeFilesTest, WithoutABlockForTheChosenNameNothingMoves) {
-    // Count the blocks a successful exchange on a refusing shell takes; the chosen name's is the last.
-    {
-        TemporaryFolder trial;
-        const std::string a = trial.MakeFile("a.txt");
-        const std::string b = trial.MakeFile("b.txt");
-        posix_testing::FailNthShellOperation(1, kRefused);
-        const long before = posix_testing::GlobalAllocCalls();
-        ASSERT_EQ(Exchange(a, b), 0);
-        const long blocks = posix_testing::GlobalAllocCalls() - before;
-        ASSERT_GE(blocks, 3);
-        posix_testing::ClearShellOperations();
-        posix_testing::FailNthGlobalAlloc(blocks);
-    }
+    // On a refusing shell the chosen name's block is the last an exchange takes.
+    ASSERT_NO_FATAL_FAILURE(FailTheLastBlockOfAnExchange(kRefused));
     folder.MakeFile("a.txt", "first");
     folder.MakeFile("b.txt", "second");
     posix_testing::FailNthShellOperation(1, kRefused);
@@ -829,18 +834,8 @@ TEST_F(ExchangeFilesTest, WithoutABlockForTheChosenNameNothingMoves) {
 // --- No block for the collision path -----------------------------------------------------------------------
 
 TEST_F(ExchangeFilesTest, WithoutACopyOfTheCollisionPathTheSecondItemStaysAndTheFirstComesBack) {
-    // Count the blocks a successful exchange takes; the collision path is the last of them.
-    {
-        TemporaryFolder trial;
-        const std::string a = trial.MakeFile("a.txt");
-        const std::string b = trial.MakeFile("b.txt");
-        const long before = posix_testing::GlobalAllocCalls();
-        ASSERT_EQ(Exchange(a, b), 0);
-        const long blocks = posix_testing::GlobalAllocCalls() - before;
-        ASSERT_GE(blocks, 3);
-        posix_testing::ClearShellOperations();
-        posix_testing::FailNthGlobalAlloc(blocks);
-    }
+    // The collision path's block is the last an exchange takes.
+    ASSERT_NO_FATAL_FAILURE(FailTheLastBlockOfAnExchange(0));
     folder.MakeFile("a.txt", "first");
     folder.MakeFile("b.txt", "second");
     DebugFlag = 1;
