@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <random>
 #include <string>
 
 #include "platform/Win32.h"
@@ -210,6 +211,30 @@ TEST(Win32TimeServicesTest, UTCFieldsAgreeWithTheCLibrary) {
     }
 }
 
+// Against the C library at random file times from 1601 to 30828 (a fixed seed, so that a failure comes back),
+// each with random milliseconds: the fields, the weekday included, and the fields joined back (which the C
+// library's timegm gives too).
+TEST(Win32TimeServicesTest, UTCFieldsAgreeWithTheCLibraryAtRandomTimes) {
+    constexpr std::uint64_t kFirstInvalidTicks = std::uint64_t{1} << 63;
+    std::mt19937_64 random(20240601);
+    std::uniform_int_distribution<std::uint64_t> anyTicks(0, kFirstInvalidTicks - 1);
+    for (int draw = 0; draw < 300'000; ++draw) {
+        const std::uint64_t ticks = anyTicks(random);
+        const std::time_t t = static_cast<std::time_t>(ticks / kTicksPerSecond) - 11'644'473'600;
+        std::tm expected{};
+        ASSERT_TRUE(gmtime_r(&t, &expected));
+        const SYSTEMTIME wanted = FieldsOf(expected, static_cast<int>(ticks % kTicksPerSecond / 10'000));
+        ASSERT_EQ(Show(Split(ticks)), Show(wanted)) << ticks;
+        // Fields join back up to the last year Windows takes.
+        if (wanted.wYear <= 30827) {
+            ASSERT_EQ(Join(wanted), ticks - ticks % 10'000) << ticks;
+        }
+        std::tm joined = expected;
+        ASSERT_EQ(static_cast<std::uint64_t>(timegm(&joined) + 11'644'473'600) * kTicksPerSecond,
+                  ticks - ticks % kTicksPerSecond);
+    }
+}
+
 // --- Local time --------------------------------------------------------------------------------------------
 
 SYSTEMTIME ToLocal(const SYSTEMTIME& utc) {
@@ -301,6 +326,24 @@ TEST(Win32TimeServicesTest, LocalFieldsAgreeWithTheCLibrary) {
         };
         for (std::int64_t s = from2020; s < from2020 + 2 * 366 * 86'400; s += 3'600) check(s);
         for (std::int64_t s = -11'644'473'600 + 86'400; s < 13'569'465'600; s += 1'000'003) check(s);
+    }
+}
+
+// The same at random times from 1601 to 30827, in zones of rules and of history.
+TEST(Win32TimeServicesTest, LocalFieldsAgreeWithTheCLibraryAtRandomTimes) {
+    std::mt19937_64 random(20240602);
+    std::uniform_int_distribution<std::int64_t> anySecond(-11'644'473'600 + 86'400, 910'670'515'199);
+    for (const char* rule : {kCentralEurope, "Europe/Berlin", "America/Sao_Paulo"}) {
+        ScopedTimeZone zone(rule);
+        tzset();
+        for (int draw = 0; draw < 50'000; ++draw) {
+            const std::time_t t = anySecond(random);
+            std::tm utc{};
+            std::tm local{};
+            ASSERT_TRUE(gmtime_r(&t, &utc));
+            ASSERT_TRUE(localtime_r(&t, &local));
+            ASSERT_EQ(Show(ToLocal(FieldsOf(utc))), Show(FieldsOf(local))) << rule << " " << t;
+        }
     }
 }
 
