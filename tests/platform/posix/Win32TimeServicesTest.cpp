@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <string>
@@ -355,6 +357,21 @@ TEST(Win32TimeServicesTest, UTCToLocalFollowsTZAtEachCall) {
     EXPECT_EQ(ToLocal(utc).wHour, 7);
     zone.Set("IST-5:30");
     EXPECT_EQ(ToLocal(utc).wHour * 60 + ToLocal(utc).wMinute, 17 * 60 + 30);
+}
+
+// A string given to putenv is the environment's own: a change to its text is a change of TZ, with no entry of
+// the environment replaced.
+TEST(Win32TimeServicesTest, UTCToLocalFollowsTZChangedInPlace) {
+    const SYSTEMTIME utc = Fields(2021, 1, 15, 12);
+    ScopedTimeZone zone("UTC0");
+    static char entry[] = "TZ=CET-1";
+    ASSERT_EQ(putenv(entry), 0);
+    EXPECT_EQ(ToLocal(utc).wHour, 13);
+    std::memcpy(entry, "TZ=EST5\0", 8);
+    EXPECT_EQ(ToLocal(utc).wHour, 7);
+    std::memcpy(entry, "TZ=CET-1", 8);
+    EXPECT_EQ(ToLocal(utc).wHour, 13);
+    unsetenv("TZ");
 }
 
 // The system's zone (TZ unset) and a fixed zone that differs from it, with their offsets at a date and now.
