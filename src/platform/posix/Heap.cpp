@@ -1,6 +1,7 @@
 // The global heap on the C library's heap, with a live-block count and an injectable failure.
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
@@ -19,10 +20,13 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
         failAtCall = 0;
         return nullptr;
     }
-    // Windows hands out a distinct block for a zero-byte request too.
-    void* block =
-        (flags & GMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
-    if (block) ++liveBlocks;
+    // Windows hands out a distinct block for a zero-byte request too. A zeroed block is cleared here rather
+    // than by calloc, which takes none of the small blocks malloc keeps ready for each thread (nor by a
+    // memset right after a malloc of the same size, which the compiler turns into a calloc).
+    void* block = std::malloc(bytes ? bytes : 1);
+    if (!block) return nullptr;
+    ++liveBlocks;
+    if (flags & GMEM_ZEROINIT) std::memset(block, 0, bytes);
     return block;
 }
 
