@@ -38,14 +38,13 @@ HostObject GetTime(const char* name, HostObject folderItem, std::uint32_t utc, E
     FolderItemPath item(folderItem);
     WCHAR* path = item.Path();
     if (!path) return nullptr;
-    std::size_t length = 0;
-    while (path[length]) ++length;
+    std::size_t length = PathBlockLength(path);
     // A folder's path may end in a backslash, under which the search finds nothing.
-    if (length > 0 && path[length - 1] == 0x5C) path[length - 1] = 0;
+    if (length > 0 && path[length - 1] == 0x5C) path[--length] = 0;
     if (DebugFlag) DebugLogWide("path", path);
 
-    WIN32_FIND_DATAW entry = {};
-    HANDLE search = FindFirstFileLongPath(path, &entry);
+    WIN32_FIND_DATAW entry;  // filled by the search
+    HANDLE search = FindFirstFileLongPath(path, length, &entry);
     if (DebugFlag) DebugLogPointer("FindFirstFile", search);
     if (search == INVALID_HANDLE_VALUE) {
         if (DebugFlag) DebugLogMessage("invalid handle");

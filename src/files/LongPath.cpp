@@ -16,7 +16,7 @@ bool CarriesPrefix(const WCHAR* path) {
 // Frees the prefixed copy when the call is over, whatever it returned.
 class PathCopy {
   public:
-    explicit PathCopy(const WCHAR* path) : copy_(ExtendedLengthPathCopy(path)), path_(copy_ ? copy_ : path) {}
+    PathCopy(const WCHAR* path, WCHAR* copy) : copy_(copy), path_(copy_ ? copy_ : path) {}
     PathCopy(const PathCopy&) = delete;
     PathCopy& operator=(const PathCopy&) = delete;
     ~PathCopy() { ZeroedFree(copy_); }
@@ -33,6 +33,10 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
     if (!path) return nullptr;
     std::size_t length = 0;
     while (path[length]) ++length;
+    return ExtendedLengthPathCopy(path, length);
+}
+
+WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length) {
     // Only a long path is tested for the prefix, so its first four units exist.
     if (length <= kLongPathThreshold || CarriesPrefix(path)) return nullptr;
     auto* copy = static_cast<WCHAR*>(ZeroedAlloc(2 * static_cast<std::int64_t>(length) + 16));
@@ -44,12 +48,12 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
 
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-    const PathCopy open(path);
+    const PathCopy open(path, ExtendedLengthPathCopy(path));
     return CreateFileW(open.path(), desiredAccess, shareMode, security, creationDisposition,
                        flagsAndAttributes, templateFile);
 }
 
-HANDLE FindFirstFileLongPath(LPCWSTR path, LPWIN32_FIND_DATAW data) {
-    const PathCopy search(path);
+HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data) {
+    const PathCopy search(path, path ? ExtendedLengthPathCopy(path, length) : nullptr);
     return FindFirstFileW(search.path(), data);
 }

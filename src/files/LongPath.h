@@ -14,10 +14,11 @@ inline constexpr std::size_t kLongPathThreshold = 260;
 // text), when the path is longer than the threshold and does not begin with the prefix; null when the path
 // is to be used as it is, or when no block can be had. The caller frees the copy with ZeroedFree.
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path);
+WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length);
 
 // CreateFileW with the path or its prefixed copy; the other six arguments and the result pass unchanged.
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
-// FindFirstFileW with the path or its prefixed copy.
-HANDLE FindFirstFileLongPath(LPCWSTR path, LPWIN32_FIND_DATAW data);
+// FindFirstFileW with the path of `length` units or its prefixed copy.
+HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data);

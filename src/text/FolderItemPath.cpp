@@ -1,5 +1,8 @@
 #include "text/FolderItemPath.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostRefGuard.h"
 #include "platform/ZeroedAlloc.h"
@@ -27,4 +30,18 @@ WCHAR* UTF16PathOfFolderItem(HostObject folderItem) {
     HostString path = REALpathFromFolderItem(folderItem);
     HostRefGuard pathGuard(&path);  // given back after the copy, also when it unwinds
     return HostStringToUTF16(path);
+}
+
+std::size_t PathBlockLength(const WCHAR* path) {
+    // Four units in one word; a word holds a zero unit when one of its units, less one, borrows from the top.
+    constexpr std::uint64_t kLowBits = 0x0001000100010001;
+    constexpr std::uint64_t kHighBits = 0x8000800080008000;
+    std::size_t length = 0;
+    for (;; length += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, path + length, sizeof word);
+        if ((word - kLowBits) & ~word & kHighBits) break;
+    }
+    while (path[length]) ++length;
+    return length;
 }

@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -164,6 +165,24 @@ std::u16string lastFindFilePath;
 posix_testing::CreateFileCall lastCreateFileCall;
 
 thread_local DWORD lastError = ERROR_SUCCESS;
+
+// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. Blocks of
+// units are looked at whole on the way back, so that a long name costs little.
+std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
+    constexpr std::size_t kBlock = 32;
+    const WCHAR backslash = form == PathForm::kWindows ? u'\\' : u'/';
+    std::size_t at = end;
+    while (at > 0) {
+        const std::size_t count = std::min(at, kBlock);
+        const WCHAR* const block = path + at - count;
+        unsigned separators = 0;
+        for (std::size_t k = 0; k < count; ++k) separators |= (block[k] == u'/') | (block[k] == backslash);
+        if (separators) break;
+        at -= count;
+    }
+    while (at > 0 && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
+    return at;
+}
 
 HANDLE Fail(DWORD error) {
     SetLastError(error);
@@ -357,14 +376,13 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         while (nameEnd > 1 && path[nameEnd - 1] == u'/') --nameEnd;
     }
     // The entry's own name: the units after the last separator.
-    std::size_t nameStart = nameEnd;
-    while (nameStart > 0 && !IsSeparator(form, path[nameStart - 1])) --nameStart;
+    const std::size_t nameStart = NameStart(path, nameEnd, form);
     if (nameStart == nameEnd) return Fail(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
-    for (std::size_t at = 0; at < nameLength; ++at) {
-        if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);  // exact names only
-    }
+    unsigned pattern = 0;  // looked for in the whole name at once
+    for (std::size_t at = 0; at < nameLength; ++at) pattern |= (name[at] == u'*') | (name[at] == u'?');
+    if (pattern) return Fail(ERROR_INVALID_NAME);  // exact names only
 
     SystemPath systemPath;
     if (const DWORD error = systemPath.Spell(path, length)) return Fail(error);
@@ -391,7 +409,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         data->nFileSizeHigh = static_cast<DWORD>(entry.stx_size >> 32);
         data->nFileSizeLow = static_cast<DWORD>(entry.stx_size);
     }
-    for (std::size_t at = 0; at < nameLength && at < MAX_PATH - 1; ++at) data->cFileName[at] = name[at];
+    std::memcpy(data->cFileName, name, std::min<std::size_t>(nameLength, MAX_PATH - 1) * sizeof(WCHAR));
 
     HANDLE search = NewSearchHandle();
     if (search != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);

@@ -143,7 +143,7 @@ TEST_F(FileLongPathTest, ARealFileBeyondTheLimitIsOpenedAndFound) {
     EXPECT_TRUE(CloseHandle(opened));
 
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileLongPath(path.c_str(), &entry);
+    HANDLE search = FindFirstFileLongPath(path.c_str(), path.size(), &entry);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), kPrefix + path);
     EXPECT_EQ(entry.ftLastWriteTime.dwLowDateTime, newTime.dwLowDateTime);
@@ -152,7 +152,7 @@ TEST_F(FileLongPathTest, ARealFileBeyondTheLimitIsOpenedAndFound) {
 
     // A short path reaches the search as it is.
     const std::u16string shortPath = WideOf(folder.MakeFile("short.txt"));
-    search = FindFirstFileLongPath(shortPath.c_str(), &entry);
+    search = FindFirstFileLongPath(shortPath.c_str(), shortPath.size(), &entry);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), shortPath);
     EXPECT_TRUE(FindClose(search));
