@@ -8,7 +8,7 @@
 namespace standin {
 namespace {
 
-std::string HoldLine(const std::string& what, const Holds& holds, const std::string& origin) {
+std::string HoldLine(const std::string& what, const Holds& holds, std::string_view origin) {
     std::ostringstream line;
     line << "the plugin holds " << holds.plugin << " reference(s) to " << what;
     if (holds.allowed > 0) line << " (" << holds.allowed << " allowed)";

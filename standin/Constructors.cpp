@@ -11,7 +11,7 @@ namespace {
 const char* const kDateFieldNames[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
 
 void SetInteger(ObjectEntry& entry, const char* name, std::int32_t value) {
-    entry.properties.at(name).integer = value;
+    entry.properties.At(name).integer = value;
 }
 
 void SetDateFields(ObjectEntry& entry, const DateFields& fields) {
@@ -97,11 +97,14 @@ void ConstructDate(ObjectEntry& date, const DateFields& fields, std::optional<do
     date.constructed = std::move(call);
     SetDateFields(date, fields);
     double offset = gmtOffset.value_or(kLocalTimeOffset);
+    date.offsetCertain = true;
     if (offset == kLocalTimeOffset) {
-        offset =
-            LocalOffsetSecondsAt(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]) / 3600.0;
+        const LocalOffset local =
+            LocalOffsetOf(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+        offset = local.seconds / 3600.0;
+        date.offsetCertain = !local.mayNameTwoInstants;
     }
-    date.properties.at("GMTOffset").real = offset;
+    date.properties.At("GMTOffset").real = offset;
 }
 
 void ConstructTimeZone(ObjectEntry& timeZone, std::int32_t secondsFromGMT) {
@@ -120,7 +123,7 @@ void ConstructDateTime(HostState& state, ObjectEntry& dateTime, const DateFields
     SetDateFields(dateTime, fields);
     SetInteger(dateTime, "Nanosecond", nanosecond);
 
-    PropertySlot& zone = dateTime.properties.at("TimeZone");
+    PropertySlot& zone = dateTime.properties.At("TimeZone");
     if (timeZone) state.take(*timeZone, Holder::Host);
     HostObject previous = zone.object;
     zone.object = timeZone ? timeZone->handle() : nullptr;

@@ -1,8 +1,10 @@
 #include "HostState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 #include "HostClasses.h"
 
@@ -138,6 +140,29 @@ TextStorage MakeTextStorage(std::string_view bytes, StringShape shape) {
     return storage;
 }
 
+void PropertySlots::Add(std::string_view name, PropertyType type) {
+    if (count_ == kMost) throw std::length_error("stand-in host: a class of more than eight properties");
+    slots_[count_].first = name;
+    slots_[count_].second.type = type;
+    ++count_;
+}
+
+PropertySlot* PropertySlots::Find(std::string_view name) {
+    for (Named& named : *this) {
+        if (named.first == name) return &named.second;
+    }
+    return nullptr;
+}
+
+const PropertySlot* PropertySlots::Find(std::string_view name) const {
+    return const_cast<PropertySlots*>(this)->Find(name);
+}
+
+PropertySlot& PropertySlots::At(std::string_view name) {
+    if (PropertySlot* slot = Find(name)) return *slot;
+    throw std::out_of_range("stand-in host: no property " + std::string(name));
+}
+
 std::string_view StringEntry::data() const {
     if (!storage.text) return std::string_view(releasedBytes);
     return std::string_view(reinterpret_cast<const char*>(storage.text), length);
@@ -160,7 +185,7 @@ StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding,
     entry->storage = MakeTextStorage(bytes, shape);
     entry->length = bytes.size();
     entry->shape = shape;
-    entry->origin = std::string(origin);
+    entry->origin = origin;
     entry->record[kRecordTextWord] = reinterpret_cast<std::uintptr_t>(entry->storage.text - 1);
     entry->record[kRecordEncodingWord] = encoding;
     entry->record[kRecordLengthWord] = static_cast<std::uintptr_t>(bytes.size());
@@ -188,9 +213,9 @@ ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view o
     auto entry = std::make_unique<ObjectEntry>();
     entry->id = nextId++;
     entry->className = hostClass.name;
-    entry->origin = std::string(origin);
+    entry->origin = origin;
     for (const HostProperty& property : hostClass.properties)
-        entry->properties[property.name].type = property.type;
+        entry->properties.Add(property.name, property.type);
     Take(*entry, holder);
     ObjectEntry& result = *entry;
     objectByHandle[result.handle()] = &result;
@@ -241,12 +266,12 @@ void HostState::release(ObjectEntry& entry) {
         if (slot.string) {
             HostString held = slot.string;
             slot.string = nullptr;
-            drop(*stringByHandle.at(held), Holder::Host, "release of " + entry.className);
+            drop(*stringByHandle.at(held), Holder::Host, "release of " + std::string(entry.className));
         }
         if (slot.object) {
             HostObject held = slot.object;
             slot.object = nullptr;
-            drop(*objectByHandle.at(held), Holder::Host, "release of " + entry.className);
+            drop(*objectByHandle.at(held), Holder::Host, "release of " + std::string(entry.className));
         }
     }
     releasedObjects.push_back(entry.id);
@@ -283,7 +308,13 @@ std::string HostState::describe(const ObjectEntry& entry) const {
     if (!entry.properties.empty()) {
         out << " {";
         const char* separator = "";
-        for (const auto& [name, slot] : entry.properties) {
+        // By name, as a reader looks them up.
+        std::vector<const PropertySlots::Named*> sorted;
+        for (const PropertySlots::Named& named : entry.properties) sorted.push_back(&named);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const PropertySlots::Named* named : sorted) {
+            const auto& [name, slot] = *named;
             out << separator << name << '=';
             separator = ", ";
             switch (slot.type) {

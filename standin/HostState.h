@@ -61,7 +61,7 @@ struct StringEntry {
     TextStorage storage;                       // emptied when the string is released
     std::size_t length = 0;
     StringShape shape;
-    std::string origin;
+    std::string_view origin;  // a service's name or the test's: text that lives as long as the program
     Holds holds;
     std::string releasedBytes;  // the first bytes, kept for reports once the storage is gone
 
@@ -81,14 +81,42 @@ struct PropertySlot {
     bool failRead = false;
 };
 
+// The properties of an object, in the order of its class; each named by its class's text.
+class PropertySlots {
+  public:
+    using Named = std::pair<std::string_view, PropertySlot>;
+    // Properties of a class, at most: a DateTime's eight.
+    static constexpr std::size_t kMost = 8;
+
+    // Throws std::length_error past kMost.
+    void Add(std::string_view name, PropertyType type);
+    // Null when the object has no property of that name.
+    PropertySlot* Find(std::string_view name);
+    const PropertySlot* Find(std::string_view name) const;
+    // Throws std::out_of_range when the object has no property of that name.
+    PropertySlot& At(std::string_view name);
+
+    bool empty() const { return count_ == 0; }
+    Named* begin() { return slots_.data(); }
+    Named* end() { return slots_.data() + count_; }
+    const Named* begin() const { return slots_.data(); }
+    const Named* end() const { return slots_.data() + count_; }
+
+  private:
+    std::array<Named, kMost> slots_{};
+    std::size_t count_ = 0;
+};
+
 struct ObjectEntry {
     std::uint64_t id = 0;
-    std::string className;
-    std::string origin;
+    std::string_view className;  // the class's own text
+    std::string_view origin;     // a service's name or the test's: text that lives as long as the program
     Holds holds;
-    std::map<std::string, PropertySlot, std::less<>> properties;
+    PropertySlots properties;
     std::vector<PropertyWrite> writes;
     std::optional<ConstructorCall> constructed;
+    // A Date made from local fields: false where they may name two instants, and its offset is the earlier's.
+    bool offsetCertain = true;
     // FolderItem: the path as REALpathFromFolderItem hands it out.
     std::string pathBytes;
     TextEncoding pathEncoding = kEncodingUTF8;

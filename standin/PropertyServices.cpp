@@ -6,9 +6,8 @@ namespace standin::services {
 namespace {
 
 PropertySlot* SlotOf(ObjectEntry& entry, const char* name, PropertyType type) {
-    auto found = entry.properties.find(std::string_view(name));
-    if (found == entry.properties.end() || found->second.type != type) return nullptr;
-    return &found->second;
+    PropertySlot* slot = entry.properties.Find(name);
+    return slot && slot->type == type ? slot : nullptr;
 }
 
 // The object a property service works on; null (with an error for a bad handle or name) when there is none.

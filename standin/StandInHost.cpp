@@ -70,17 +70,16 @@ Holds& HoldsOf(const HostState& state, void* handle) {
 }
 
 const PropertySlot* SlotOf(const ObjectEntry& entry, std::string_view name, PropertyType type) {
-    auto found = entry.properties.find(name);
-    if (found == entry.properties.end() || found->second.type != type) return nullptr;
-    return &found->second;
+    const PropertySlot* slot = entry.properties.Find(name);
+    return slot && slot->type == type ? slot : nullptr;
 }
 
 PropertySlot& IntegerSlot(ObjectEntry& entry, std::string_view name) {
-    auto found = entry.properties.find(name);
-    if (found == entry.properties.end() || found->second.type != PropertyType::Integer) {
-        Unknown(("integer property of " + entry.className).c_str(), name);
+    PropertySlot* slot = entry.properties.Find(name);
+    if (!slot || slot->type != PropertyType::Integer) {
+        Unknown(("integer property of " + std::string(entry.className)).c_str(), name);
     }
-    return found->second;
+    return *slot;
 }
 
 std::string Converted(std::string_view utf8, TextEncoding encoding) {
@@ -231,7 +230,7 @@ void StandInHost::allowPluginHold(void* objectOrString, std::int32_t count) {
 }
 
 std::string StandInHost::className(HostObject object) const {
-    return ObjectOf(*state_, object).className;
+    return std::string(ObjectOf(*state_, object).className);
 }
 
 std::optional<std::int32_t> StandInHost::integerProperty(HostObject object, std::string_view name) const {
@@ -269,6 +268,10 @@ std::vector<HostObject> StandInHost::instances(std::string_view className) const
         if (entry->className == className) found.push_back(entry->handle());
     }
     return found;
+}
+
+bool StandInHost::offsetIsCertain(HostObject date) const {
+    return ObjectOf(*state_, date).offsetCertain;
 }
 
 std::int32_t StandInHost::pathRequests(HostObject folderItem) const {

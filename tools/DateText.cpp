@@ -1,6 +1,6 @@
 #include "tools/DateText.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace filetime_tool {
@@ -251,24 +251,59 @@ std::optional<DateInput> ParseDateText(std::string_view text, std::int64_t nowSe
     return input;
 }
 
-std::string FormatOffset(std::int32_t offsetSeconds) {
-    const char sign = offsetSeconds < 0 ? '-' : '+';
-    const long magnitude = std::labs(static_cast<long>(offsetSeconds));
-    char text[32];
-    if (magnitude % 60 != 0) {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", sign, magnitude / 3600, magnitude / 60 % 60,
-                      magnitude % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld", sign, magnitude / 3600, magnitude / 60 % 60);
+namespace {
+
+// The number in at least `width` digits, zeros in front (after the sign of a negative one), as printf's
+// "%0*ld" writes it.
+void AppendPadded(std::string& out, long value, int width) {
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, std::labs(value));
+    const auto count = static_cast<int>(written.ptr - digits);
+    if (value < 0) {
+        out += '-';
+        --width;
     }
+    if (count < width) out.append(static_cast<std::size_t>(width - count), '0');
+    out.append(digits, written.ptr);
+}
+
+void AppendOffset(std::string& out, std::int32_t offsetSeconds) {
+    const long magnitude = std::labs(static_cast<long>(offsetSeconds));
+    out += offsetSeconds < 0 ? '-' : '+';
+    AppendPadded(out, magnitude / 3600, 2);
+    out += ':';
+    AppendPadded(out, magnitude / 60 % 60, 2);
+    if (magnitude % 60 != 0) {
+        out += ':';
+        AppendPadded(out, magnitude % 60, 2);
+    }
+}
+
+}  // namespace
+
+// Written by hand: snprintf costs thousands of instructions a call, and get prints up to six for each path.
+std::string FormatOffset(std::int32_t offsetSeconds) {
+    std::string text;
+    AppendOffset(text, offsetSeconds);
     return text;
 }
 
 std::string FormatIso8601(const CalendarFields& fields, std::int32_t offsetSeconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", fields.year, fields.month, fields.day,
-                  fields.hour, fields.minute, fields.second);
-    return text + FormatOffset(offsetSeconds);
+    std::string text;
+    text.reserve(32);
+    AppendPadded(text, fields.year, 4);
+    text += '-';
+    AppendPadded(text, fields.month, 2);
+    text += '-';
+    AppendPadded(text, fields.day, 2);
+    text += 'T';
+    AppendPadded(text, fields.hour, 2);
+    text += ':';
+    AppendPadded(text, fields.minute, 2);
+    text += ':';
+    AppendPadded(text, fields.second, 2);
+    AppendOffset(text, offsetSeconds);
+    return text;
 }
 
 }  // namespace filetime_tool

@@ -72,11 +72,13 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
                 items.Append(std::move(item));
                 return;
             }
-            out << path << '\n';
+            // The path's report is written whole, in one call.
+            std::string report = path + '\n';
             for (std::size_t m = 0; m < members.size(); ++m) {
-                out << "  " << members[m].name << std::string(width + 2 - members[m].name.size(), ' ')
-                    << DateText(readings[m]) << '\n';
+                report.append("  ").append(members[m].name).append(width + 2 - members[m].name.size(), ' ');
+                report.append(DateText(readings[m])) += '\n';
             }
+            out << report;
         });
         if (!failure) continue;
         allRead = false;

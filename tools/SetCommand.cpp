@@ -35,12 +35,12 @@ std::string SetOneTime(PluginSession& session, const std::string& path, const Ti
 
     // Shown as asked (local or UTC); compared in UTC, where no local time is ambiguous.
     const std::optional<DateReading> before = session.readTime(member, path, time.utc);
-    const std::optional<std::int64_t> instantBefore = InstantOf(session.readDate(member, path, true));
+    const std::optional<std::int64_t> instantBefore = InstantOf(before);
 
     session.writeDate(member, path, time.utc, time.value);
 
     const std::optional<DateReading> after = session.readTime(member, path, time.utc);
-    const std::optional<std::int64_t> now = InstantOf(session.readDate(member, path, true));
+    const std::optional<std::int64_t> now = InstantOf(after);
     if (!now || !after)
         throw ToolError(kExitFailed, what + " cannot be read back (" + member.name + " is nil)");
     if (*now != wanted) {

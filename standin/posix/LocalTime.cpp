@@ -69,39 +69,46 @@ bool Gives(std::time_t local, long offset, std::optional<long>& offsetThere) {
     return offsetThere == offset;
 }
 
+// What the offsets of the zone make of a local time: the offset, and whether the offsets a day before and a
+// day after are that one too (no change of the offset lies near, so that no other instant has that local
+// time).
+struct LocalReading {
+    std::optional<long> offset;
+    bool settled = false;
+};
+
 // The local time `local` read with the offsets of the zone: the one offset that gives it; in a repeated hour
 // the earlier instant's (the offset in force before the change); in a skipped hour the offset in force
 // before the change. One change at most lies within a day of nearly every local time, so that the offsets a
 // day before and a day after are the candidates; what is left is two changes close together.
-std::optional<long> OffsetOfLocal(std::time_t local) {
+LocalReading ReadLocal(std::time_t local) {
     const std::optional<long> before = OffsetAt(local - kSecondsPerDay);
     const std::optional<long> after = OffsetAt(local + kSecondsPerDay);
-    if (!before || !after) return std::nullopt;
+    if (!before || !after) return {};
     std::optional<long> atBefore;
     const bool beforeGives = Gives(local, *before, atBefore);
     if (*after != *before) {
         std::optional<long> atAfter;
         const bool afterGives = Gives(local, *after, atAfter);
         // Both: a repeated hour; the larger offset is the earlier instant.
-        if (beforeGives && afterGives) return *before > *after ? *before : *after;
-        if (afterGives) return after;
+        if (beforeGives && afterGives) return {*before > *after ? *before : *after};
+        if (afterGives) return {after};
     }
-    if (beforeGives) return before;
+    if (beforeGives) return {before, *after == *before};
     // No offset of a day around gives it: skipped, or a change lies between the candidate and the local
     // time. The offset found there is tried in turn; when it does not give the local time either, the two
     // point at each other across a change that skipped it, the smaller being the one before (the clock went
     // forward).
-    if (!atBefore) return std::nullopt;
+    if (!atBefore) return {};
     std::optional<long> atFound;
-    if (Gives(local, *atBefore, atFound)) return atBefore;
-    if (!atFound) return std::nullopt;
-    return *atBefore < *atFound ? *atBefore : *atFound;
+    if (Gives(local, *atBefore, atFound)) return {atBefore};
+    if (!atFound) return {};
+    return {*atBefore < *atFound ? *atBefore : *atFound};
 }
 
-}  // namespace
-
-std::int32_t LocalOffsetSecondsAt(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
-                                  std::int32_t minute, std::int32_t second) {
+// The fields counted as if UTC; none for fields timegm does not take.
+std::optional<std::time_t> LocalAsIfUTC(std::int32_t year, std::int32_t month, std::int32_t day,
+                                        std::int32_t hour, std::int32_t minute, std::int32_t second) {
     RefreshLocalZone();  // TZ as it is now, not as it was when the process started
     std::tm fields{};
     fields.tm_year = year - 1900;
@@ -112,8 +119,23 @@ std::int32_t LocalOffsetSecondsAt(std::int32_t year, std::int32_t month, std::in
     fields.tm_sec = second;
     fields.tm_wday = -1;  // set by timegm when it succeeds; -1 is also a valid result
     const std::time_t local = timegm(&fields);
-    if (fields.tm_wday < 0) return 0;
-    return static_cast<std::int32_t>(OffsetOfLocal(local).value_or(0));
+    if (fields.tm_wday < 0) return std::nullopt;
+    return local;
+}
+
+}  // namespace
+
+LocalOffset LocalOffsetOf(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                          std::int32_t minute, std::int32_t second) {
+    const std::optional<std::time_t> local = LocalAsIfUTC(year, month, day, hour, minute, second);
+    if (!local) return {};
+    const LocalReading reading = ReadLocal(*local);
+    return LocalOffset{static_cast<std::int32_t>(reading.offset.value_or(0)), !reading.settled};
+}
+
+std::int32_t LocalOffsetSecondsAt(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                                  std::int32_t minute, std::int32_t second) {
+    return LocalOffsetOf(year, month, day, hour, minute, second).seconds;
 }
 
 }  // namespace standin
