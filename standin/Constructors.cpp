@@ -19,17 +19,18 @@ void SetDateFields(ObjectEntry& entry, const DateFields& fields) {
 }
 
 // The object a constructor entry point was called on, when it is a live object of the constructor's class.
-ObjectEntry* Constructing(HostObject object, const char* className, const char* declaration) {
+// `caller` names the constructor in reports: "Date constructor".
+ObjectEntry* Constructing(HostObject object, const char* className, const char* caller,
+                          const char* declaration) {
     HostState* state = CurrentHost();
     if (!state) return nullptr;
-    const std::string caller = std::string(className) + " constructor";
     if (!object) {
-        state->error(caller + ": called on nil");
+        state->error(std::string(caller) + ": called on nil");
         return nullptr;
     }
     ObjectEntry* entry = state->liveObject(object, caller);
     if (entry && entry->className != className) {
-        state->error(caller + " " + declaration + ": called on " + state->describe(*entry));
+        state->error(std::string(caller) + " " + declaration + ": called on " + state->describe(*entry));
         return nullptr;
     }
     return entry;
@@ -37,20 +38,21 @@ ObjectEntry* Constructing(HostObject object, const char* className, const char* 
 
 void DateWithOffset(HostObject object, std::int32_t year, std::int32_t month, std::int32_t day,
                     std::int32_t hour, std::int32_t minute, std::int32_t second, double gmtOffset) {
-    if (ObjectEntry* date = Constructing(object, "Date", kDateConstructorWithOffset)) {
+    if (ObjectEntry* date = Constructing(object, "Date", "Date constructor", kDateConstructorWithOffset)) {
         ConstructDate(*date, {year, month, day, hour, minute, second}, gmtOffset);
     }
 }
 
 void DateLocal(HostObject object, std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
                std::int32_t minute, std::int32_t second) {
-    if (ObjectEntry* date = Constructing(object, "Date", kDateConstructorLocal)) {
+    if (ObjectEntry* date = Constructing(object, "Date", "Date constructor", kDateConstructorLocal)) {
         ConstructDate(*date, {year, month, day, hour, minute, second}, std::nullopt);
     }
 }
 
 void TimeZoneWithSeconds(HostObject object, std::int32_t secondsFromGMT) {
-    if (ObjectEntry* timeZone = Constructing(object, "TimeZone", kTimeZoneConstructor)) {
+    if (ObjectEntry* timeZone =
+            Constructing(object, "TimeZone", "TimeZone constructor", kTimeZoneConstructor)) {
         ConstructTimeZone(*timeZone, secondsFromGMT);
     }
 }
@@ -58,7 +60,7 @@ void TimeZoneWithSeconds(HostObject object, std::int32_t secondsFromGMT) {
 void DateTimeInZone(HostObject object, std::int32_t year, std::int32_t month, std::int32_t day,
                     std::int32_t hour, std::int32_t minute, std::int32_t second, std::int32_t nanosecond,
                     HostObject timeZone) {
-    ObjectEntry* dateTime = Constructing(object, "DateTime", kDateTimeConstructor);
+    ObjectEntry* dateTime = Constructing(object, "DateTime", "DateTime constructor", kDateTimeConstructor);
     if (!dateTime) return;
     HostState& state = *CurrentHost();
     ObjectEntry* zone = state.liveObject(timeZone, "DateTime constructor");
@@ -127,7 +129,7 @@ void ConstructDateTime(HostState& state, ObjectEntry& dateTime, const DateFields
     if (timeZone) state.take(*timeZone, Holder::Host);
     HostObject previous = zone.object;
     zone.object = timeZone ? timeZone->handle() : nullptr;
-    if (previous) state.drop(*state.objectByHandle.at(previous), Holder::Host, "DateTime constructor");
+    if (previous) state.drop(state.objectByHandle.at(previous), Holder::Host, "DateTime constructor");
 }
 
 namespace services {

@@ -26,7 +26,7 @@ void RuntimeRaiseException(HostObject exception) {
     raised.className = std::string(entry->className);
     const PropertySlot* message = entry->properties.Find("Message");
     if (message && message->string)
-        raised.message = state->utf8Text(*state->stringByHandle.at(message->string));
+        raised.message = state->utf8Text(state->stringByHandle.at(message->string));
     if (const PropertySlot* errorNumber = entry->properties.Find("ErrorNumber"))
         raised.errorNumber = errorNumber->integer;
     state->take(*entry, Holder::Host);

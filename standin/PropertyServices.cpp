@@ -103,7 +103,7 @@ std::uint8_t REALSetPropValueString(HostObject object, const char* name, HostStr
     if (string) state->take(*string, Holder::Host);
     HostString previous = slot->string;
     slot->string = value;
-    if (previous) state->drop(*state->stringByHandle.at(previous), Holder::Host, "REALSetPropValueString");
+    if (previous) state->drop(state->stringByHandle.at(previous), Holder::Host, "REALSetPropValueString");
     return 1;
 }
 

@@ -35,13 +35,11 @@ const HostClass& ClassNamed(std::string_view name) {
 }
 
 StringEntry* FindStringEntry(const HostState& state, const void* handle) {
-    auto found = state.stringByHandle.find(handle);
-    return found == state.stringByHandle.end() ? nullptr : found->second;
+    return state.stringByHandle.find(handle);
 }
 
 ObjectEntry* FindObjectEntry(const HostState& state, const void* handle) {
-    auto found = state.objectByHandle.find(handle);
-    return found == state.objectByHandle.end() ? nullptr : found->second;
+    return state.objectByHandle.find(handle);
 }
 
 ObjectEntry& ObjectOf(const HostState& state, HostObject object) {
@@ -135,7 +133,7 @@ const std::vector<Registration>& StandInHost::registrations() const {
 }
 
 void StandInHost::withdrawClass(std::string_view className) {
-    state_->withdrawnClasses.insert(ClassNamed(className).name);
+    state_->withdrawnClasses.insert(std::string(ClassNamed(className).name));
 }
 
 void StandInHost::withdrawConstructor(std::string_view declaration) {
@@ -264,9 +262,9 @@ std::optional<ConstructorCall> StandInHost::constructorCall(HostObject object) c
 
 std::vector<HostObject> StandInHost::instances(std::string_view className) const {
     std::vector<HostObject> found;
-    for (auto& [id, entry] : state_->objects) {
-        if (entry->className == className) found.push_back(entry->handle());
-    }
+    state_->objects.ForEach([&](const ObjectEntry& entry) {
+        if (entry.className == className) found.push_back(entry.handle());
+    });
     return found;
 }
 
@@ -304,7 +302,7 @@ TextEncoding StandInHost::encoding(HostString string) const {
 
 std::vector<HostString> StandInHost::strings() const {
     std::vector<HostString> all;
-    for (auto& [id, entry] : state_->strings) all.push_back(entry->handle());
+    state_->strings.ForEach([&](const StringEntry& entry) { all.push_back(entry.handle()); });
     return all;
 }
 

@@ -55,6 +55,7 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
             path = ExistingItemPath(operand, true);
             // Every reading of the path first, so that a failure leaves no half report behind.
             std::vector<std::optional<DateReading>> readings;
+            readings.reserve(members.size());
             for (const FolderItemDateMember& member : members)
                 readings.push_back(session.readTime(member, path, request.utc));
             if (std::none_of(readings.begin(), readings.end(), [](const auto& r) { return r.has_value(); })) {
@@ -74,9 +75,14 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
             }
             // The path's report is written whole, in one call.
             std::string report = path + '\n';
+            report.reserve(report.size() + members.size() * (width + 40));
             for (std::size_t m = 0; m < members.size(); ++m) {
                 report.append("  ").append(members[m].name).append(width + 2 - members[m].name.size(), ' ');
-                report.append(DateText(readings[m])) += '\n';
+                if (readings[m])
+                    AppendIso8601(report, readings[m]->fields, readings[m]->offsetSeconds);
+                else
+                    report.append("nil");
+                report += '\n';
             }
             out << report;
         });
