@@ -63,8 +63,8 @@ void SetTime(const char* name, HostObject folderItem, std::uint32_t utc, HostObj
 
     FILETIME newTime = {0, 0};
     if (!HostDateToFileTime(value, &newTime, utc)) return;
-    HANDLE file = CreateFileLongPath(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     kOpenFlags, nullptr);
+    HANDLE file = CreateFileLongPath(path, PathBlockLength(path), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, kOpenFlags, nullptr);
     if (DebugFlag) DebugLogPointer("CreateFileLongPath", file);
     if (file == INVALID_HANDLE_VALUE) return;
 

@@ -53,6 +53,14 @@ HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LP
                        flagsAndAttributes, templateFile);
 }
 
+HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES security, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile) {
+    const PathCopy open(path, path ? ExtendedLengthPathCopy(path, length) : nullptr);
+    return CreateFileW(open.path(), desiredAccess, shareMode, security, creationDisposition,
+                       flagsAndAttributes, templateFile);
+}
+
 HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data) {
     const PathCopy search(path, path ? ExtendedLengthPathCopy(path, length) : nullptr);
     return FindFirstFileW(search.path(), data);

@@ -19,6 +19,10 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length);
 // CreateFileW with the path or its prefixed copy; the other six arguments and the result pass unchanged.
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// The same for a path whose length, in units before its terminator, the caller knows.
+HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES security, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile);
 
 // FindFirstFileW with the path of `length` units or its prefixed copy.
 HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data);

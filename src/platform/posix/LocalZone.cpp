@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 namespace {
 
@@ -78,16 +77,15 @@ class EnvironmentLook {
     char tzText_[256] = {};
 };
 
-std::mutex zoneLock;  // guards everything below
-// The environment and the zone the C library held after the last tzset here (or after the look that found
-// it needless).
-EnvironmentLook lastLook;
-VisibleZone lastZone;
+// The environment and the zone the C library held after this thread's last tzset here (or after the look
+// that found it needless). Each thread keeps its own, so that no lock is taken: a thread that finds the
+// environment or the zone changed calls tzset itself, which the C library serialises.
+thread_local EnvironmentLook lastLook;
+thread_local VisibleZone lastZone;
 
 }  // namespace
 
 void RefreshLocalZone() {
-    const std::lock_guard<std::mutex> lock(zoneLock);
     const bool zoneKept = HeldZone() == lastZone;
     if (zoneKept && lastLook.Unchanged()) return;
     const bool looked = lastLook.Taken();
