@@ -65,6 +65,21 @@ class SlotTable {
         return chunk ? &chunk[index % kSlotsPerChunk] : nullptr;
     }
 
+    // The slots open now, counted over the chunks made so far (for the test seam; no one else asks).
+    long CountOpen() const {
+        long open = 0;
+        auto count = [&open](const std::atomic<std::uint64_t>* chunk) {
+            for (std::size_t at = 0; at < kSlotsPerChunk; ++at)
+                open += chunk[at].load(std::memory_order_acquire) & kOpen;
+        };
+        count(first_);
+        for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
+            if (const std::atomic<std::uint64_t>* made = chunks_[chunk].load(std::memory_order_acquire))
+                count(made);
+        }
+        return open;
+    }
+
   private:
     std::atomic<std::uint64_t> first_[kSlotsPerChunk];
     std::atomic<std::atomic<std::uint64_t>*> chunks_[kChunks];
@@ -74,7 +89,6 @@ class SlotTable {
 // search holds no descriptor and takes the first free slot of its own table.
 SlotTable fileSlots;
 SlotTable searchSlots;
-std::atomic<long> openHandles{0};
 
 // Handle values: the kind in the low two bits (1 or 2, so that no handle is null or INVALID_HANDLE_VALUE),
 // the slot's index above them, its generation in the upper half.
@@ -115,7 +129,6 @@ HANDLE NewFileHandle(int fd, bool writeAccess) {
     // The slot is free: its descriptor was closed, through CloseHandle or behind the stand-in's back.
     const std::uint64_t generation = (GenerationOf(slot->load(std::memory_order_relaxed)) + 1) & 0xFFFFFFFFu;
     slot->store((generation << 32) | kOpen | (writeAccess ? kWriteAccess : 0), std::memory_order_release);
-    openHandles.fetch_add(1, std::memory_order_relaxed);
     return HandleOf(HandleKind::File, static_cast<std::size_t>(fd), generation);
 }
 
@@ -128,7 +141,6 @@ HANDLE NewSearchHandle() {
         if (state & kOpen) continue;
         const std::uint64_t generation = (GenerationOf(state) + 1) & 0xFFFFFFFFu;
         if (slot->compare_exchange_strong(state, (generation << 32) | kOpen, std::memory_order_acq_rel)) {
-            openHandles.fetch_add(1, std::memory_order_relaxed);
             return HandleOf(HandleKind::Search, index, generation);
         }
     }
@@ -145,7 +157,6 @@ bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
         while ((state & ~kWriteAccess) == named.openState) {
             if (named.slot->compare_exchange_weak(state, named.openState & ~kOpen,
                                                   std::memory_order_acq_rel)) {
-                openHandles.fetch_sub(1, std::memory_order_relaxed);
                 index = named.index;
                 return true;
             }
@@ -509,7 +520,7 @@ void HideBirthTimes(bool hide) {
     birthTimesHidden = hide;
 }
 long OpenHandles() {
-    return openHandles.load();
+    return fileSlots.CountOpen() + searchSlots.CountOpen();
 }
 void RecordFileServiceCalls(bool record) {
     std::lock_guard<std::mutex> lock(callsMutex);

@@ -7,8 +7,11 @@
 #include "platform/posix/Testing.h"
 
 namespace {
+// The live blocks are the calls less the ones that gave no block and the blocks freed: one count changed
+// by each call and each free.
 std::atomic<long> allocCalls{0};
-std::atomic<long> liveBlocks{0};
+std::atomic<long> callsWithoutBlock{0};
+std::atomic<long> blocksFreed{0};
 std::atomic<long> failAtCall{0};  // absolute call number that fails; 0: none
 std::atomic<SIZE_T> lastBytes{0};
 }  // namespace
@@ -18,14 +21,17 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     lastBytes = bytes;
     if (failAtCall.load() != 0 && call == failAtCall.load()) {
         failAtCall = 0;
+        ++callsWithoutBlock;
         return nullptr;
     }
     // Windows hands out a distinct block for a zero-byte request too. A zeroed block is cleared here rather
     // than by calloc, which takes none of the small blocks malloc keeps ready for each thread (nor by a
     // memset right after a malloc of the same size, which the compiler turns into a calloc).
     void* block = std::malloc(bytes ? bytes : 1);
-    if (!block) return nullptr;
-    ++liveBlocks;
+    if (!block) {
+        ++callsWithoutBlock;
+        return nullptr;
+    }
     if (flags & GMEM_ZEROINIT) std::memset(block, 0, bytes);
     return block;
 }
@@ -33,7 +39,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 HGLOBAL GlobalFree(HGLOBAL block) {
     if (block) {
         std::free(block);
-        --liveBlocks;
+        ++blocksFreed;
     }
     return nullptr;
 }
@@ -46,7 +52,7 @@ long GlobalAllocCalls() {
     return allocCalls.load();
 }
 long LiveGlobalBlocks() {
-    return liveBlocks.load();
+    return allocCalls.load() - callsWithoutBlock.load() - blocksFreed.load();
 }
 std::size_t LastGlobalAllocBytes() {
     return lastBytes.load();
