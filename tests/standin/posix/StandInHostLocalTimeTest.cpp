@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -184,6 +185,18 @@ TEST_F(StandInHostLocalTime, LocalDatesFollowEachChangeOfTZ) {
         const long expected = change.tz ? zones.OffsetOf(change.tz) : system;
         EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), expected / 3600.0);
     }
+}
+
+// A string given to putenv is the environment's own: a change to its text is a change of TZ.
+TEST_F(StandInHostLocalTime, LocalDatesFollowTZChangedInPlace) {
+    static char entry[] = "TZ=CET-1";
+    ASSERT_EQ(putenv(entry), 0);
+    EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), 1.0);
+    std::memcpy(entry, "TZ=EST5\0", 8);
+    EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), -5.0);
+    std::memcpy(entry, "TZ=CET-1", 8);
+    EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), 1.0);
+    unsetenv("TZ");
 }
 
 }  // namespace
