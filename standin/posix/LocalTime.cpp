@@ -61,6 +61,8 @@ class EnvironmentLook {
         if (tzCopied_ && tzEntry_) std::memcpy(tzText_, tzEntry_, length + 1);
     }
 
+    // The array is read at the places it had: setenv, putenv and unsetenv never make the array they change
+    // shorter (unsetenv moves the entries after a removed one down within it).
     bool Unchanged() const {
         if (!taken_ || environ != environment_) return false;
         if (!environment_) return true;
