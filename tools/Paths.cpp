@@ -27,9 +27,9 @@ std::string ExistingItemPath(const std::string& operand, bool followLink) {
     if (error) PathFailed(operand, "cannot make an absolute path of it: " + error.message());
     path = path.lexically_normal().make_preferred();
     if (path.filename().empty() && path.has_relative_path()) path = path.parent_path();
+    // On Linux the absolute path begins with '/', which the plugin takes as the system's own path as it
+    // stands: a backslash in it is a character of a name there, as for the system.
     const std::string absolute = path.u8string();
-    if (const std::string problem = PathProblemForPlugin(absolute); !problem.empty())
-        PathFailed(operand, "cannot be passed to the plugin: " + problem);
     if (const std::string why = WhyNotExamined(absolute, followLink); !why.empty()) PathFailed(operand, why);
     return absolute;
 }

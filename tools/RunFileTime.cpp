@@ -18,18 +18,28 @@ namespace {
 
 const std::vector<CommandSpec> kCommands = {
     {"members", {{"--json", false}}, 0, 0, ""},
-    {"get", {{"--utc", false}, {"--datetime", false}, {"--json", false}}, 1, SIZE_MAX, "at least one PATH"},
+    {"get",
+     {{"--utc", false},
+      {"--datetime", false},
+      {"--json", false},
+      {"--member", true, '\0', true},
+      {"--values", false}},
+     1,
+     SIZE_MAX,
+     "at least one PATH"},
     {"set",
      {{"--modified", true},
       {"--accessed", true},
       {"--created", true},
-      {"--reference", true},
+      {"--reference", true, 'r'},
       {"--utc", false},
-      {"--datetime", false}},
+      {"--datetime", false},
+      {"--quiet", false},
+      {"--json", false}},
      1,
      SIZE_MAX,
      "at least one PATH"},
-    {"exchange", {}, 2, 2, "two paths, A and B"},
+    {"exchange", {{"--json", false}}, 2, 2, "two paths, A and B"},
     {"demo", {{"--keep", false}}, 0, 0, ""},
     {"help", {}, 0, 1, "at most one COMMAND"},
 };
@@ -65,12 +75,12 @@ DemoOptions DemoOptionsOf(const ParsedCommandLine& commandLine, const PluginSess
 }
 
 // The value of --modified, --accessed or --created as the time to write.
-TimeToSet TimeOf(TimeKind kind, const std::string& text, bool utc, std::ostream& err) {
+TimeToSet TimeOf(TimeKind kind, const std::string& text, bool utc, bool quiet, std::ostream& err) {
     std::string problem;
     const std::optional<DateInput> input =
         ParseDateText(text, static_cast<std::int64_t>(std::time(nullptr)), problem);
     if (!input) SetUsageError(problem);
-    if (input->fractionDropped) {
+    if (input->fractionDropped && !quiet) {
         err << "filetime: note: the fraction of a second in '" << text
             << "' is dropped (the plugin's times are whole seconds)\n";
     }
@@ -93,6 +103,10 @@ SetRequest SetRequestOf(const ParsedCommandLine& commandLine, std::ostream& err)
                                 {"--created", TimeKind::Created}};
     SetRequest request;
     request.dateTime = commandLine.has("--datetime");
+    request.utc = commandLine.has("--utc");
+    request.quiet = commandLine.has("--quiet");
+    request.json = commandLine.has("--json");
+    if (request.quiet && request.json) SetUsageError("--quiet and --json cannot be given together");
     request.reference = commandLine.value("--reference").value_or("");
     if (commandLine.has("--reference") && request.reference.empty())
         SetUsageError("option --reference needs a path");
@@ -104,12 +118,41 @@ SetRequest SetRequestOf(const ParsedCommandLine& commandLine, std::ostream& err)
             SetUsageError(std::string("--reference gives the modification and access times; ") + kind.option +
                           " cannot be given with it");
         }
-        request.times.push_back(TimeOf(kind.kind, *text, utc, err));
+        request.times.push_back(TimeOf(kind.kind, *text, utc, request.quiet, err));
     }
     if (request.times.empty() && request.reference.empty())
         SetUsageError("'set' needs --modified, --accessed, --created or --reference");
     request.operands = commandLine.operands;
     return request;
+}
+
+GetRequest GetRequestOf(const ParsedCommandLine& commandLine) {
+    GetRequest request;
+    request.operands = commandLine.operands;
+    request.utc = commandLine.has("--utc");
+    request.dateTime = commandLine.has("--datetime");
+    request.json = commandLine.has("--json");
+    return request;
+}
+
+[[noreturn]] void GetUsageError(const std::string& message) {
+    throw ToolError(kExitUsage, message + " (see filetime get --help)");
+}
+
+GetSelection GetSelectionOf(const ParsedCommandLine& commandLine) {
+    GetSelection selection;
+    selection.members = commandLine.values("--member");
+    selection.valuesOnly = commandLine.has("--values");
+    if (selection.valuesOnly && commandLine.has("--json"))
+        GetUsageError("--values and --json cannot be given together");
+    for (std::size_t at = 0; at < selection.members.size(); ++at) {
+        if (selection.members[at].empty()) GetUsageError("option --member needs a name");
+        for (std::size_t before = 0; before < at; ++before) {
+            if (selection.members[before] == selection.members[at])
+                GetUsageError("member '" + selection.members[at] + "' is named twice");
+        }
+    }
+    return selection;
 }
 
 // Start-up, once for the process. Like a host, this program keeps the plugin loaded and the records it
@@ -137,14 +180,14 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         out << UsageText(commandLine.command ? commandLine.command->name : "");
         return kExitSuccess;
     }
-    const SessionOptions options = SessionOptionsOf(commandLine);
+    // As GNU programs do, --version answers whatever else the line holds and does not fail: where there
+    // is no library to load, it says so.
     if (commandLine.version) {
-        out << "filetime " << FILETIME_VERSION << '\n';
-        out.flush();
-        PluginSession& session = StartPlugin(options);
-        out << "library " << session.libraryPath() << '\n';
+        out << "filetime " << FILETIME_VERSION << '\n'
+            << LibraryReport(commandLine.value("--library").value_or("")) << '\n';
         return kExitSuccess;
     }
+    const SessionOptions options = SessionOptionsOf(commandLine);
     const std::string command = commandLine.command->name;
 
     // Everything the command line says is checked before the library is loaded, so that bad input changes
@@ -158,20 +201,18 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         PluginSession& session = StartPlugin(options);
         RunMembers(session, commandLine.has("--json"), out);
     } else if (command == "get") {
-        GetRequest request;
-        request.operands = commandLine.operands;
-        request.utc = commandLine.has("--utc");
-        request.dateTime = commandLine.has("--datetime");
-        request.json = commandLine.has("--json");
+        const GetRequest request = GetRequestOf(commandLine);
+        const GetSelection selection = GetSelectionOf(commandLine);
         PluginSession& session = StartPlugin(options);
-        return RunGet(session, request, out, err);
+        return RunGet(session, request, out, err, selection);
     } else if (command == "set") {
         const SetRequest request = SetRequestOf(commandLine, err);
         PluginSession& session = StartPlugin(options);
         return RunSet(session, request, out, err);
     } else if (command == "exchange") {
         PluginSession& session = StartPlugin(options);
-        RunExchange(session, commandLine.operands[0], commandLine.operands[1], out);
+        RunExchange(session, commandLine.operands[0], commandLine.operands[1], out,
+                    commandLine.has("--json"));
     } else if (command == "demo") {
         PluginSession& session = StartPlugin(options);
         return RunDemo(session, DemoOptionsOf(commandLine, session), out, err);

@@ -19,47 +19,59 @@ std::string WithNote(const std::string& text, const std::string& note) {
     return note.empty() ? text : text + "; " + note;
 }
 
-// One time of one path: written, read back, checked. The report line(s); ToolError (failed) when the time
+// One time of one path as it was and as it reads after the write.
+struct TimeWritten {
+    std::string member;
+    std::optional<DateReading> before;
+    DateReading after;
+    std::string note;  // empty: none
+};
+
+// One time of one path: written, read back, checked. ToolError (failed), "OPERAND: reason", when the time
 // does not read back as written.
-std::string SetOneTime(PluginSession& session, const std::string& path, const TimeToSet& time, bool dateTime,
-                       std::size_t width) {
+TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const std::string& path,
+                       const TimeToSet& time, bool dateTime) {
     const FolderItemDateMember member = session.dateMember(MemberNameFor(time.kind, dateTime));
-    const std::string what = std::string("the ") + TimeWords(time.kind) + " of " + path;
+    const std::string what = std::string("the ") + TimeWords(time.kind);
     // What the setter is to write: the fields as UTC, or as local time with the offset in force now (the
     // platform's rule for a local file time, whatever the season of the date).
     const std::int32_t offsetNow = time.utc ? 0 : LocalOffsetSecondsNow();
     const std::int64_t wanted = SecondsOfUtcFields(time.value) - offsetNow;
     // Checked here too for a time taken from a reference item.
     if (const std::string problem = InstantProblem(wanted, "the time"); !problem.empty())
-        throw ToolError(kExitFailed, what + " was not written: " + problem);
+        throw ToolError(kExitFailed, operand + ": " + problem + " (" + what + " was not written)");
 
     // Shown as asked (local or UTC); compared in UTC, where no local time is ambiguous.
-    const std::optional<DateReading> before = session.readTime(member, path, time.utc);
+    TimeWritten written;
+    written.member = member.name;
+    written.before = session.readTime(member, path, time.utc);
     const std::optional<std::int64_t> instantBefore = InstantOf(session.readDate(member, path, true));
 
     session.writeDate(member, path, time.utc, time.value);
 
     const std::optional<DateReading> after = session.readTime(member, path, time.utc);
     const std::optional<std::int64_t> now = InstantOf(session.readDate(member, path, true));
-    if (!now || !after)
-        throw ToolError(kExitFailed, what + " cannot be read back (" + member.name + " is nil)");
+    if (!now || !after) {
+        throw ToolError(kExitFailed, operand + ": " + member.name + " is nil after the write (" + what +
+                                         " cannot be read back)");
+    }
     if (*now != wanted) {
         if (instantBefore == now) {
             throw ToolError(kExitFailed,
-                            what + " was not changed: " +
-                                WhyTimeWasNotWritten(time.kind == TimeKind::Created, path, wanted));
+                            operand + ": " +
+                                WhyTimeWasNotWritten(time.kind == TimeKind::Created, path, wanted) + " (" +
+                                what + " was not changed)");
         }
-        throw ToolError(kExitFailed, WithNote(what + " reads back as " + DateText(after) + ", not as written",
+        throw ToolError(kExitFailed, WithNote(operand + ": " + what + " reads back as " + DateText(after) +
+                                                  ", not as written",
                                               FileSystemRangeNote(wanted)));
     }
-
-    std::string report = "  " + member.name + std::string(width + 2 - member.name.size(), ' ') +
-                         DateText(after) + "  (was " + DateText(before) + ")\n";
+    written.after = *after;
     if (!time.utc && after->fields != time.value) {
-        report += "  note: a local time is written with the offset in force now (" + FormatOffset(offsetNow) +
-                  ") and read with the offset of its date (" + FormatOffset(after->offsetSeconds) + ")\n";
+        written.note = "a local time is written with the offset in force now (" + FormatOffset(offsetNow) +
+                       ") and read with the offset of its date (" + FormatOffset(after->offsetSeconds) + ")";
     }
-    return report;
+    return written;
 }
 
 // The modification and access times of the reference item, in UTC.
@@ -111,26 +123,60 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
     std::size_t width = 0;
     for (const TimeToSet& time : times)
         width = std::max(width, MemberNameFor(time.kind, request.dateTime).size());
+    const bool report = !request.quiet && !request.json;
 
+    JsonValue items = JsonValue::EmptyArray();
     bool allDone = true;
     for (const std::string& operand : request.operands) {
         std::string path;
-        if (ForOnePath(out, err, [&] { path = ExistingItemPath(operand, true); })) {
+        if (const std::optional<std::string> failure =
+                ForOnePath(out, err, [&] { path = ExistingItemPath(operand, true); })) {
             allDone = false;
+            JsonValue item = JsonValue::EmptyObject();
+            item.Add("path", Utf8ForJson(operand));
+            item.Add("error", Utf8ForJson(*failure));
+            items.Append(std::move(item));
             continue;
         }
+        JsonValue item = JsonValue::EmptyObject();
+        item.Add("path", path);
+        JsonValue members = JsonValue::EmptyObject();
+        JsonValue was = JsonValue::EmptyObject();
+        JsonValue errors = JsonValue::EmptyObject();
+        JsonValue notes = JsonValue::EmptyArray();
         bool named = false;
         for (const TimeToSet& time : times) {
-            std::string report;
-            if (ForOnePath(out, err,
-                           [&] { report = SetOneTime(session, path, time, request.dateTime, width); })) {
+            TimeWritten written;
+            if (const std::optional<std::string> failure = ForOnePath(out, err, [&] {
+                    written = SetOneTime(session, operand, path, time, request.dateTime);
+                })) {
                 allDone = false;
+                errors.Add(MemberNameFor(time.kind, request.dateTime), Utf8ForJson(*failure));
                 continue;
             }
+            members.Add(written.member, DateText(written.after));
+            was.Add(written.member, written.before ? JsonValue(DateText(written.before)) : JsonValue());
+            if (!written.note.empty()) notes.Append(written.note);
+            if (!report) continue;
             if (!named) out << path << '\n';
             named = true;
-            out << report;
+            out << "  " << written.member << std::string(width + 2 - written.member.size(), ' ')
+                << DateText(written.after) << "  (was " << DateText(written.before) << ")\n";
+            if (!written.note.empty()) out << "  note: " << written.note << '\n';
         }
+        item.Add("members", std::move(members));
+        item.Add("was", std::move(was));
+        item.Add("errors", std::move(errors));
+        item.Add("notes", std::move(notes));
+        items.Append(std::move(item));
+    }
+
+    if (request.json) {
+        JsonValue document = JsonDocumentFor(session);
+        document.Add("utc", request.utc);
+        document.Add("type", request.dateTime ? "DateTime" : "Date");
+        document.Add("items", std::move(items));
+        out << document.Text();
     }
     return allDone ? kExitSuccess : kExitFailed;
 }

@@ -27,9 +27,6 @@ bool UseLocalZoneRule(const char* rule);
 enum class Platform { Linux, Windows, Wine };
 Platform RunningPlatform();
 
-// Why the plugin would not reach the item at this path as named; empty when it would.
-std::string PathProblemForPlugin(const std::string& utf8Path);
-
 // Why the item at this path cannot be examined, in the system's own words ("No such file or directory",
 // "Permission denied"); empty when it can. `followLink`: a symbolic link stands for what it points to.
 std::string WhyNotExamined(const std::string& utf8Path, bool followLink);

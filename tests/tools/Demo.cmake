@@ -63,7 +63,7 @@ foreach(utc "" "UTC0")
         "# first.txt now holds \"first\", second.txt holds \"second\""
         "Demo done.")
     expect_lacks("the demo" "${RUN_OUT}" "183")
-    if(NOT "${RUN_ERR}" MATCHES "^filetime: the creation time of [^\n]*first.txt was not changed: Linux cannot set the creation time of a file or folder\n$")
+    if(NOT "${RUN_ERR}" MATCHES "^filetime: first.txt: Linux cannot set the creation time of a file or folder \\(the creation time was not changed\\)\n$")
         fail("${RUN_LINE}: standard error: ${RUN_ERR}")
     endif()
 endforeach()

@@ -43,13 +43,6 @@ Platform RunningPlatform() {
     return Platform::Linux;
 }
 
-std::string PathProblemForPlugin(const std::string& utf8Path) {
-    // The stand-in for the Windows services reads every backslash as a folder separator.
-    if (utf8Path.find('\\') != std::string::npos)
-        return "a backslash in a name reads as a folder separator to the plugin";
-    return {};
-}
-
 std::string WhyNotExamined(const std::string& utf8Path, bool followLink) {
     struct stat entry {};
     const int result = followLink ? stat(utf8Path.c_str(), &entry) : lstat(utf8Path.c_str(), &entry);

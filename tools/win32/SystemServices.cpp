@@ -102,10 +102,6 @@ Platform RunningPlatform() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version") ? Platform::Wine : Platform::Windows;
 }
 
-std::string PathProblemForPlugin(const std::string&) {
-    return {};
-}
-
 std::string WhyNotExamined(const std::string& utf8Path, bool followLink) {
     HANDLE handle = OpenForLooking(utf8Path, followLink);
     if (handle == INVALID_HANDLE_VALUE) return SystemMessage(GetLastError());
