@@ -5,7 +5,7 @@
 
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
-#include "tools/SystemServices.h"
+#include "tools/LocalInstants.h"
 #include "tools/ToolError.h"
 #include "tools/Usage.h"
 
@@ -85,8 +85,9 @@ TimeToSet TimeOf(TimeKind kind, const std::string& text, bool utc, bool quiet, s
             << "' is dropped (the plugin's times are whole seconds)\n";
     }
     if (input->instant) return TimeToSet{kind, input->fields, true};
-    // Calendar fields in local time are written with the offset in force now.
-    const std::int64_t seconds = SecondsOfUtcFields(input->fields) - (utc ? 0 : LocalOffsetSecondsNow());
+    // Calendar fields in local time name the instant of their date's offset (the earlier of two).
+    const std::int64_t seconds =
+        utc ? SecondsOfUtcFields(input->fields) : LocalInstantsOf(input->fields).earlier;
     const std::string what = "'" + text + "'" + (utc ? "" : " (local time)");
     if (const std::string rangeProblem = InstantProblem(seconds, what); !rangeProblem.empty())
         SetUsageError(rangeProblem);

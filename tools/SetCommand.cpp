@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tools/Commands.h"
+#include "tools/LocalInstants.h"
 #include "tools/Paths.h"
 #include "tools/SystemServices.h"
 #include "tools/ToolError.h"
@@ -27,18 +28,32 @@ struct TimeWritten {
     std::string note;  // empty: none
 };
 
+// Which of the two instants next to local fields that name one instant twice or not at all was written.
+std::string WhichInstant(const CalendarFields& fields, const LocalInstants& instants, std::int64_t written) {
+    const std::string shown = FormatIso8601(fields, 0).substr(0, 19);
+    const std::string utc = FormatIso8601(UtcFieldsOfSeconds(written), 0);
+    const std::string offset = FormatOffset(static_cast<std::int32_t>(SecondsOfUtcFields(fields) - written));
+    if (instants.kind == LocalInstants::Kind::Repeated) {
+        return "local " + shown + " comes twice (the clock is put back): written as the " +
+               (written == instants.earlier ? "first" : "second") + ", " + utc + " (" + offset + ")";
+    }
+    return "local " + shown + " never comes (the clock is put forward): written with " + offset +
+           ", the offset " + (written == instants.earlier ? "after" : "before") + " the change, as " + utc;
+}
+
 // One time of one path: written, read back, checked. ToolError (failed), "OPERAND: reason", when the time
 // does not read back as written.
 TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const std::string& path,
                        const TimeToSet& time, bool dateTime) {
     const FolderItemDateMember member = session.dateMember(MemberNameFor(time.kind, dateTime));
     const std::string what = std::string("the ") + TimeWords(time.kind);
-    // What the setter is to write: the fields as UTC, or as local time with the offset in force now (the
-    // platform's rule for a local file time, whatever the season of the date).
-    const std::int32_t offsetNow = time.utc ? 0 : LocalOffsetSecondsNow();
-    const std::int64_t wanted = SecondsOfUtcFields(time.value) - offsetNow;
+    // What the setter may write: the fields as UTC, or the instant they name in local time; in the hour the
+    // clock shows twice, either of its two instants, and in the hour it skips, either instant next to it.
+    const LocalInstants wanted = time.utc
+                                     ? LocalInstants{LocalInstants::Kind::One, SecondsOfUtcFields(time.value)}
+                                     : LocalInstantsOf(time.value);
     // Checked here too for a time taken from a reference item.
-    if (const std::string problem = InstantProblem(wanted, "the time"); !problem.empty())
+    if (const std::string problem = InstantProblem(wanted.earlier, "the time"); !problem.empty())
         throw ToolError(kExitFailed, operand + ": " + problem + " (" + what + " was not written)");
 
     // Shown as asked (local or UTC); compared in UTC, where no local time is ambiguous.
@@ -55,22 +70,19 @@ TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const
         throw ToolError(kExitFailed, operand + ": " + member.name + " is nil after the write (" + what +
                                          " cannot be read back)");
     }
-    if (*now != wanted) {
+    if (!wanted.holds(*now)) {
         if (instantBefore == now) {
             throw ToolError(kExitFailed,
                             operand + ": " +
-                                WhyTimeWasNotWritten(time.kind == TimeKind::Created, path, wanted) + " (" +
-                                what + " was not changed)");
+                                WhyTimeWasNotWritten(time.kind == TimeKind::Created, path, wanted.earlier) +
+                                " (" + what + " was not changed)");
         }
         throw ToolError(kExitFailed, WithNote(operand + ": " + what + " reads back as " + DateText(after) +
                                                   ", not as written",
-                                              FileSystemRangeNote(wanted)));
+                                              FileSystemRangeNote(wanted.earlier)));
     }
     written.after = *after;
-    if (!time.utc && after->fields != time.value) {
-        written.note = "a local time is written with the offset in force now (" + FormatOffset(offsetNow) +
-                       ") and read with the offset of its date (" + FormatOffset(after->offsetSeconds) + ")";
-    }
+    if (wanted.kind != LocalInstants::Kind::One) written.note = WhichInstant(time.value, wanted, *now);
     return written;
 }
 

@@ -17,6 +17,9 @@ std::string ExecutableFolder();
 
 // The offset from UTC that the local zone applies now, in seconds east.
 std::int32_t LocalOffsetSecondsNow();
+// The offset from UTC that the local zone applies at an instant (seconds since 1970 in UTC), in seconds east;
+// 0 where the platform has none for it.
+std::int32_t LocalOffsetSecondsAtInstant(std::int64_t seconds);
 
 // Local time in this process from now on follows the zone rule (POSIX TZ form, e.g.
 // "CET-1CEST,M3.5.0,M10.5.0/3"); false where a process cannot choose its zone (Windows takes it from the

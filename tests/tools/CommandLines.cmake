@@ -1,7 +1,8 @@
 # The command lines a user of touch and stat would type, each with its output lines and exit status: dates
 # in every form, several paths and times, --reference, errors by the system's reason, readings in a
-# repeated hour and at an offset with seconds, an item whose times cannot be read, the exit statuses, host
-# versions, symbolic links, --version and help.
+# repeated hour and at an offset with seconds, local dates written and read back in both seasons and in the
+# hours a change repeats or skips, an item whose times cannot be read, the exit statuses, host versions,
+# symbolic links, --version and help.
 include(${CMAKE_CURRENT_LIST_DIR}/ToolTestSupport.cmake)
 fresh_scratch()
 set(ENV{TZ} "XYZ-3")  # three hours east of UTC, no daylight saving: a local time is 3 h ahead all year
@@ -218,6 +219,51 @@ foreach(kind Date DateTime)
         OUT "${b}" "  Modification${kind}XKZ           2021-10-31T02:30:00+01:00"
             "${a}" "  Modification${kind}XKZ           2021-10-31T02:30:00+02:00")
 endforeach()
+# A local date is written as the instant of its own date's offset and reads back as given, in both seasons,
+# whatever the date today: Berlin is at +01:00 in winter and +02:00 in summer, Sydney the other way round.
+set(mDT "  ModificationDateTimeXKZ  ")
+foreach(row "Europe/Berlin|2021-07-04 12:00|+02:00|2021-07-04T10:00:00"
+            "Europe/Berlin|2021-01-15 12:00|+01:00|2021-01-15T11:00:00"
+            "Australia/Sydney|2021-07-04 12:00|+10:00|2021-07-04T02:00:00"
+            "Australia/Sydney|2021-01-15 12:00|+11:00|2021-01-15T01:00:00")
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 zone)
+    list(GET row 1 date)
+    list(GET row 2 offset)
+    list(GET row 3 utc)
+    string(REPLACE " " "T" shown "${date}:00")
+    foreach(switch "" --datetime)
+        set(member "${m}")
+        set(read "  ModificationDateXKZ           ")
+        if(switch)
+            set(member "${mDT}")
+            set(read "  ModificationDateTimeXKZ           ")
+        endif()
+        tool_row(STATUS 0 ENV TZ=${zone} ARGS set "${a}" --modified "${date}" ${switch}
+            OUT "${a}" "${member}${shown}${offset}${was}")
+        expect_lacks("the report" "${RUN_OUT}" "note:")
+        tool_row(STATUS 0 ENV TZ=${zone} ARGS get "${a}" --utc ${switch} OUT "${a}" "${read}${utc}+00:00")
+        tool_row(STATUS 0 ENV TZ=${zone} ARGS get "${a}" ${switch} OUT "${a}" "${read}${shown}${offset}")
+    endforeach()
+endforeach()
+# In the hour the clock shows twice, and in the hour it skips, the setter writes the instant of the daylight
+# offset, and the report says which in one line.
+tool_row(STATUS 0 ENV ${berlin} ARGS set "${a}" --modified "2021-10-31 02:30"
+    OUT "${a}" "${m}2021-10-31T02:30:00+02:00${was}"
+        "  note: local 2021-10-31T02:30:00 comes twice (the clock is put back): written as the first, 2021-10-31T00:30:00+00:00 (+02:00)")
+modification_seconds(seconds "${a}")
+if(NOT seconds EQUAL 1635640200)
+    fail("${RUN_LINE}: the file system holds ${seconds}, not 1635640200 (2021-10-31 00:30:00 UTC)")
+endif()
+tool_row(STATUS 0 ENV ${berlin} ARGS set "${a}" --modified "2021-03-28 02:30" --datetime
+    OUT "${a}" "${mDT}2021-03-28T01:30:00+01:00${was}"
+        "  note: local 2021-03-28T02:30:00 never comes (the clock is put forward): written with +02:00, the offset after the change, as 2021-03-28T00:30:00+00:00")
+modification_seconds(seconds "${a}")
+if(NOT seconds EQUAL 1616891400)
+    fail("${RUN_LINE}: the file system holds ${seconds}, not 1616891400 (2021-03-28 00:30:00 UTC)")
+endif()
+tool_row(STATUS 0 ENV ${berlin} ARGS set "${a}" --modified "2021-03-28 03:00" OUT "${a}" "${m}2021-03-28T03:00:00+02:00${was}")
+expect_lacks("the report" "${RUN_OUT}" "note:")
 # An offset with seconds: Amsterdam kept its local mean time, +00:19:32, until 1937.
 tool_row(STATUS 0 ARGS set "${c}" --modified "1920-01-15T12:00:00Z")
 tool_row(STATUS 0 ENV TZ=Europe/Amsterdam ARGS get "${c}"

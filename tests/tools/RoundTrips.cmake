@@ -106,31 +106,6 @@ if(NOT before EQUAL after)
     fail("the refused creation time changed the modification time: ${before} -> ${after}")
 endif()
 
-# A local time in the other season than today's: written with today's offset, read with its date's.
-set(ENV{TZ} "AAA-1BBB,J100,J250")  # +01:00, and +02:00 from day 100 to day 250
-string(TIMESTAMP today "%j" UTC)
-math(EXPR today "${today}")
-if(today LESS 98 OR today GREATER 252 OR (today GREATER 102 AND today LESS 248))
-    if(today GREATER 102 AND today LESS 248)
-        set(date "2021-01-15 12:00:00")  # winter there, summer now
-        set(expected 1610704800)         # 12:00 at today's +02:00
-        set(readBack "2021-01-15T11:00:00+01:00")
-    else()
-        set(date "2021-06-15 12:00:00")  # summer there, winter now
-        set(expected 1623754800)         # 12:00 at today's +01:00
-        set(readBack "2021-06-15T13:00:00+02:00")
-    endif()
-    run_filetime(set "${a}" --modified "${date}")
-    expect_success()
-    expect_contains("the report" "${RUN_OUT}" "ModificationDateXKZ  ${readBack}")
-    expect_contains("the report" "${RUN_OUT}" "note: a local time is written with the offset in force now")
-    modification_seconds(seconds "${a}")
-    if(NOT seconds EQUAL expected)
-        fail("${RUN_LINE}: the file system holds ${seconds}, not ${expected}")
-    endif()
-endif()  # too close to a change of season today to tell which offset is in force
-set(ENV{TZ} "XYZ-3")
-
 # exchange swaps the two names, and a second exchange swaps them back.
 file(WRITE "${a}" "a\n")
 file(WRITE "${b}" "b\n")

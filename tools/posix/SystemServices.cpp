@@ -33,6 +33,14 @@ std::int32_t LocalOffsetSecondsNow() {
     return static_cast<std::int32_t>(local.tm_gmtoff);
 }
 
+std::int32_t LocalOffsetSecondsAtInstant(std::int64_t seconds) {
+    tzset();
+    const std::time_t instant = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&instant, &local)) return 0;
+    return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
 bool UseLocalZoneRule(const char* rule) {
     if (setenv("TZ", rule, 1) != 0) return false;
     tzset();

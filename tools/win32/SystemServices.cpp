@@ -92,6 +92,21 @@ std::int32_t LocalOffsetSecondsNow() {
     return static_cast<std::int32_t>((TicksOf(local) - TicksOf(now)) / kTicksPerSecond);
 }
 
+std::int32_t LocalOffsetSecondsAtInstant(std::int64_t seconds) {
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+    if (seconds < -kSecondsFrom1601To1970) return 0;
+    const ULONGLONG ticks = static_cast<ULONGLONG>(seconds + kSecondsFrom1601To1970) * kTicksPerSecond;
+    const FILETIME instant{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME universal;
+    SYSTEMTIME local;
+    FILETIME localTime;
+    if (!FileTimeToSystemTime(&instant, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
+        !SystemTimeToFileTime(&local, &localTime))
+        return 0;
+    return static_cast<std::int32_t>((TicksOf(localTime) - TicksOf(instant)) / kTicksPerSecond);
+}
+
 bool UseLocalZoneRule(const char*) {
     return false;  // the file time conversions follow the system's zone, whatever TZ says
 }

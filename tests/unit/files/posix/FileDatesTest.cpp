@@ -372,6 +372,35 @@ TEST_P(FileDatesLocalRoundTripTest, ToTheSecond) {
 INSTANTIATE_TEST_SUITE_P(Members, FileDatesLocalRoundTripTest, ::testing::ValuesIn(kWritableSetters),
                          [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
+// The most common use of the setters: b.ModificationDateXKZ = a.ModificationDateXKZ, in local time. The time
+// b gets is the one a has, in summer and in winter, north and south, whatever the date today.
+TEST_P(FileDatesLocalRoundTripTest, WhatOneItemReadsAnotherIsGiven) {
+    const Setter& setter = GetParam();
+    const Getter& getter = GetterFor(setter.time, setter.dateTime);
+    const std::string from = folder.MakeFile("from.txt", "a");
+    const std::string to = folder.MakeFile("to.txt", "b");
+    struct Copied {
+        const char* zone;
+        std::int64_t seconds;
+    };
+    const Copied cases[] = {
+        {"Europe/Berlin", 1625392800},     // 2021-07-04 10:00:00 UTC, 12:00 there
+        {"Europe/Berlin", 1610709753},     // 2021-01-15 11:22:33 UTC
+        {"America/New_York", 1625414400},  // 2021-07-04 16:00:00 UTC
+        {"Australia/Sydney", 1625364000},  // 2021-07-04 02:00:00 UTC, winter there
+        {"Australia/Sydney", 1610672400},  // 2021-01-15 01:00:00 UTC, summer there
+    };
+    for (const Copied& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        SetSystemTimes(from, SystemTime{c.seconds, 0}, SystemTime{c.seconds, 0});
+        SetSystemTimes(to, kAccessBefore, kWriteBefore);
+        void* value = Returned(getter.get(Item(from), 0));
+        ASSERT_NE(value, nullptr);
+        setter.set(Item(to), 0, PluginObject(value));
+        EXPECT_EQ(TimeOf(SystemFileTimesOf(to), setter.time), (SystemTime{c.seconds, 0})) << c.zone;
+    }
+}
+
 // --- Paths
 // --------------------------------------------------------------------------------------------------
 
