@@ -1,6 +1,7 @@
-# The Linux package as a user gets it: packed by cpack from this build, unpacked into a folder outside the
-# build tree, its filetime run from there finds the library of the package (lib/, beside bin/) and reads a
-# file through it. Run with -DCPACK=<cpack> -DCPACK_CONFIG=<build>/CPackConfig.cmake in addition.
+# The Linux package as a user gets it: packed by cpack from this build and unpacked into a folder outside the
+# build tree, it holds the README, the licence and the guide, and its filetime run from there finds the library
+# of the package (lib/, beside bin/) and reads a file through it. Run with -DCPACK=<cpack>
+# -DCPACK_CONFIG=<build>/CPackConfig.cmake in addition.
 include(${CMAKE_CURRENT_LIST_DIR}/ToolTestSupport.cmake)
 if(NOT CPACK OR NOT CPACK_CONFIG)
     message(FATAL_ERROR "run with -DCPACK=<cpack> -DCPACK_CONFIG=<build>/CPackConfig.cmake")
@@ -36,9 +37,20 @@ file(MAKE_DIRECTORY "${prefix}")
 file(ARCHIVE_EXTRACT INPUT "${packages}" DESTINATION "${prefix}")
 string(REGEX REPLACE "\\.tar\\.gz$" "" top "${name}")
 set(unpacked "${prefix}/${top}")
-foreach(item bin/filetime lib/libFileTime.so share/doc/FileTime/README.md)
+foreach(item bin/filetime lib/libFileTime.so share/doc/FileTime/README.md share/doc/FileTime/LICENSE
+        share/doc/FileTime/docs/guide.md)
     if(NOT EXISTS "${unpacked}/${item}")
         fail("the package lacks ${item}")
+    endif()
+endforeach()
+# The documents are the project's own, where the README's link to the guide finds it.
+foreach(document LICENSE docs/guide.md README.md)
+    file(SHA256 "${CMAKE_CURRENT_LIST_DIR}/../../${document}" source)
+    if(EXISTS "${unpacked}/share/doc/FileTime/${document}")
+        file(SHA256 "${unpacked}/share/doc/FileTime/${document}" packed)
+        if(NOT packed STREQUAL source)
+            fail("the package's ${document} is not the project's")
+        endif()
     endif()
 endforeach()
 
