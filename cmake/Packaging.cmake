@@ -1,12 +1,13 @@
 # Install rules and packages; included by the top CMakeLists.txt once the library and the tool are defined.
 #
 # Linux: bin/filetime, lib/libFileTime.so (CMAKE_INSTALL_LIBDIR), the manual page share/man/man1/filetime.1,
-# the bash completion share/bash-completion/completions/filetime and share/doc/FileTime/README.md, packed as
-# FileTime-<version>-linux-<processor>.tar.gz and, under /usr, as the Debian package
-# filetime_<version>_<architecture>.deb. Windows: FileTime.dll, filetime.exe and README.md side by side, as a
-# host's plugin folder and the tool's own lookup want them, packed as FileTime-<version>-windows-i686.zip.
-# Each package comes with its SHA-256 checksum (<package>.sha256, in the form sha256sum -c reads).
-# scripts/package builds them into dist/.
+# the bash completion share/bash-completion/completions/filetime and, in share/doc/FileTime/, README.md,
+# LICENSE and docs/guide.md, packed as FileTime-<version>-linux-<processor>.tar.gz and, under /usr, as the
+# Debian package filetime_<version>_<architecture>.deb. Windows: FileTime.dll, filetime.exe, README.md and
+# LICENSE side by side, as a host's plugin folder and the tool's own lookup want them, and docs/guide.md,
+# packed as FileTime-<version>-windows-i686.zip. The guide keeps its folder beside the README, so that the
+# links between the two hold in every layout. Each package comes with its SHA-256 checksum (<package>.sha256,
+# in the form sha256sum -c reads). scripts/package builds them into dist/.
 include(GNUInstallDirs)
 
 if(WIN32)
@@ -35,7 +36,8 @@ install(TARGETS FileTime
     RUNTIME DESTINATION ${FILETIME_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ImportLibrary EXCLUDE_FROM_ALL)
 install(TARGETS filetime RUNTIME DESTINATION ${FILETIME_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${FILETIME_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${FILETIME_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${FILETIME_INSTALL_DOCDIR}/docs)
 if(NOT WIN32)
     install(FILES ${PROJECT_SOURCE_DIR}/docs/filetime.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     # bash-completion loads the completion of a command from the file of the command's name.
@@ -50,11 +52,15 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" FILETIME_PACKAGE_SYSTEM)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The FileTime developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "file times and name exchange for a host's FolderItem, and the tool filetime")
 set(CPACK_PACKAGE_FILE_NAME
     "${PROJECT_NAME}-${PROJECT_VERSION}-${FILETIME_PACKAGE_SYSTEM}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+# The licence, for the generators that show or record it; the install rules above put it in every package.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
 else()

@@ -79,7 +79,7 @@ struct DemoOptions {
     std::vector<std::string> echoed;  // the options the demo was given, shown with every step it runs
 };
 // Makes a scratch folder and shows the plugin at work on it, step by step, each as the command that does
-// the same; the status to exit with.
+// the same and the line of a host program that does the same; the status to exit with.
 int RunDemo(PluginSession& session, const DemoOptions& options, std::ostream& out, std::ostream& err);
 
 // The member name behind a kind of time: "ModificationDateXKZ", "AccessDateTimeXKZ", ...

@@ -1,7 +1,8 @@
 # The Linux packages as a user gets them: packed by cpack from this build, unpacked into a folder outside the
-# build tree, their filetime run from there finds the library of the package (lib/, beside bin/) and reads a
-# file through it. The Debian package holds what cmake --install lays out, under /usr: the tool, the library,
-# the manual page, the bash completion and the documents. Run with -DCPACK=<cpack>
+# build tree, they hold the README, the licence and the guide, and their filetime run from there finds the
+# library of the package (lib/, beside bin/) and reads a file through it. The Debian package holds what cmake
+# --install lays out, under /usr: the tool, the library, the manual page, the bash completion and the
+# documents. Run with -DCPACK=<cpack>
 # -DCPACK_CONFIG=<build>/CPackConfig.cmake in addition.
 include(${CMAKE_CURRENT_LIST_DIR}/ToolTestSupport.cmake)
 if(NOT CPACK OR NOT CPACK_CONFIG)
@@ -39,10 +40,20 @@ file(ARCHIVE_EXTRACT INPUT "${packages}" DESTINATION "${prefix}")
 string(REGEX REPLACE "\\.tar\\.gz$" "" top "${name}")
 set(unpacked "${prefix}/${top}")
 set(installed bin/filetime lib/libFileTime.so share/man/man1/filetime.1 share/bash-completion/completions/filetime
-    share/doc/FileTime/README.md)
+    share/doc/FileTime/README.md share/doc/FileTime/LICENSE share/doc/FileTime/docs/guide.md)
 foreach(item IN LISTS installed)
     if(NOT EXISTS "${unpacked}/${item}")
         fail("the package lacks ${item}")
+    endif()
+endforeach()
+# The documents are the project's own, where the README's link to the guide finds it.
+foreach(document LICENSE docs/guide.md README.md)
+    file(SHA256 "${CMAKE_CURRENT_LIST_DIR}/../../${document}" source)
+    if(EXISTS "${unpacked}/share/doc/FileTime/${document}")
+        file(SHA256 "${unpacked}/share/doc/FileTime/${document}" packed)
+        if(NOT packed STREQUAL source)
+            fail("the package's ${document} is not the project's")
+        endif()
     endif()
 endforeach()
 
@@ -96,8 +107,7 @@ foreach(item IN LISTS installed)
 endforeach()
 set(sourceFolder "${CMAKE_CURRENT_LIST_DIR}/../..")
 foreach(document LICENSE docs/guide.md)
-    get_filename_component(documentName "${document}" NAME)
-    if(EXISTS "${sourceFolder}/${document}" AND NOT listing MATCHES "\\./usr/share/doc/[^/\n]+/${documentName}\n")
+    if(EXISTS "${sourceFolder}/${document}" AND NOT listing MATCHES "\\./usr/share/doc/[^/\n]+/${document}\n")
         fail("the project has ${document}, which ${debName} does not hold under /usr/share/doc:\n${listing}")
     endif()
 endforeach()
