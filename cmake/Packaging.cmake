@@ -82,7 +82,13 @@ filetime loads the library as the host does and calls its members from the
 command line: filetime get PATH, filetime set PATH --modified DATE,
 filetime exchange A B.")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES ON)
+# The Windows images are stripped when they are built (their symbols stay in the build folder), and strip
+# would write its own time into them.
+if(WIN32)
+    set(CPACK_STRIP_FILES OFF)
+else()
+    set(CPACK_STRIP_FILES ON)
+endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_SOURCE_GENERATOR "")

@@ -5,6 +5,7 @@
 
 #include "diagnostics/DebugLog.h"
 #include "files/NilFolderItem.h"
+#include "files/PathRules.h"
 #include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
@@ -360,7 +361,18 @@ std::int32_t ExchangeFilesXKZ(HostObject first, HostObject second) {
     FolderItemPath secondItem(second);
     const WCHAR* firstPath = firstItem.Path();
     const WCHAR* secondPath = secondItem.Path();
-    if (firstPath && secondPath) result = Exchange(firstPath, secondPath);
+    if (firstPath && secondPath) {
+        // Nothing moves for a path that names no one file or that the shell cannot take.
+        const PathRefusal firstRefusal = ShellPathRefusal(firstPath);
+        const PathRefusal secondRefusal = ShellPathRefusal(secondPath);
+        if (TracedRefusal("f1", firstRefusal, firstPath)) {
+            result = ExchangeCodeOf(firstRefusal);
+        } else if (TracedRefusal("f2", secondRefusal, secondPath)) {
+            result = ExchangeCodeOf(secondRefusal);
+        } else {
+            result = Exchange(firstPath, secondPath);
+        }
+    }
 
     if (DebugFlag) DebugLogInt("result", result);
     secondItem.Release();

@@ -179,18 +179,56 @@ TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
 INSTANTIATE_TEST_SUITE_P(Items, ExchangeItemsTest, ::testing::ValuesIn(kItemsCases),
                          [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
 
-TEST_F(ExchangeFilesTest, PathsBeyondTheLimitReachTheShellWithoutAPrefix) {
-    std::string deep;
-    for (int level = 0; level < 5; ++level) deep += std::string(60, static_cast<char>('a' + level)) + "/";
-    folder.MakeFolder(deep);
-    const std::string first = folder.MakeFile(deep + "a.txt", "first");
-    const std::string second = folder.MakeFile(deep + "b.txt", "second");
-    ASSERT_GT(first.size(), 260u);
+// The shell takes no path longer than MAX_PATH units (Wine's crashes the program from about 570 units on): in
+// Windows form such a path is refused before any rename, as first and as second path. A POSIX path follows
+// the system's own limit, which the stand-in's shell keeps.
+TEST_F(ExchangeFilesTest, APathLongerThanTheShellTakesIsRefusedBeforeAnyRename) {
+    const std::string base = WithBackslashes(folder.PathOf(""));
+    ASSERT_LT(base.size(), 260u - 200u);
+    const std::string atLimitName(260 - base.size(), 'a');
+    const std::string pastLimitName(261 - base.size(), 'b');
+    const std::string atLimit = folder.MakeFile(atLimitName, "at the limit");
+    const std::string pastLimit = folder.MakeFile(pastLimitName, "past the limit");
+    const std::string other = folder.MakeFile("other.txt", "other");
+    ASSERT_EQ(WithBackslashes(atLimit).size(), 260u);
+    ASSERT_EQ(WithBackslashes(pastLimit).size(), 261u);
+    const Entries before = folder.Entries();
+    const struct {
+        const char* what;
+        std::string first;
+        std::string second;
+        const char* tag;  // the path refused
+    } cases[] = {
+        {"past the limit as first path", pastLimit, other, "f1"},
+        {"past the limit as second path", other, pastLimit, "f2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        posix_testing::ClearShellOperations();
+        DebugFlag = 1;
+        DebugCapture capture;
+        EXPECT_EQ(Exchange(c.first, c.second), static_cast<std::int32_t>(ERROR_FILENAME_EXCED_RANGE));
+        DebugFlag = 0;
+        EXPECT_TRUE(posix_testing::ShellOperations().empty());
+        EXPECT_EQ(folder.Entries(), before);
+        const std::vector<std::string> trace = Trace(capture);
+        const std::string line =
+            std::string(c.tag) + " refused, longer than the shell takes: " + WithBackslashes(pastLimit);
+        EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end())
+            << ::testing::PrintToString(trace);
+        EXPECT_EQ(trace.back(), "result 206");
+    }
 
-    EXPECT_EQ(Exchange(first, second), 0);
-    EXPECT_EQ(posix_testing::ShellOperations().at(0).from, WideOf(WithBackslashes(first)));
-    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf(deep)),
-              (Entries{{"a.txt", "second"}, {"b.txt", "first"}}));
+    EXPECT_EQ(Exchange(atLimit, other), 0);
+    EXPECT_EQ(
+        folder.Entries(),
+        (Entries{{atLimitName, "other"}, {pastLimitName, "past the limit"}, {"other.txt", "at the limit"}}));
+
+    // The system's own path: the stand-in's shell takes it.
+    EXPECT_EQ(ExchangeFilesXKZ(Item(pastLimit), Item(other)), 0);
+    EXPECT_EQ(
+        folder.Entries(),
+        (Entries{{atLimitName, "other"}, {pastLimitName, "at the limit"}, {"other.txt", "past the limit"}}));
 }
 
 TEST_F(ExchangeFilesTest, EveryMappingIsTracedAndTheLastOneIsTheCollisionPath) {

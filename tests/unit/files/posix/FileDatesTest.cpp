@@ -176,7 +176,8 @@ TEST_F(FileDatesTest, ATimeNoFileTimeCanHoldReadsAsNilAndTheTimesBetweenExactly)
         Fields fields;  // empty: nil
     } cases[] = {
         {"a second before 1601", -11644473601, {}},
-        {"1601-01-01", -11644473600, {1601, 1, 1, 0, 0, 0}},
+        {"1601-01-01 00:00:00, the zero file time: no time", -11644473600, {}},
+        {"1601-01-01 00:00:01", -11644473599, {1601, 1, 1, 0, 0, 1}},
         {"1650-06-15", -10083873600, {1650, 6, 15, 12, 0, 0}},
         {"30000-01-01", 884541340800, {30000, 1, 1, 0, 0, 0}},
         {"99999999999999 seconds after 1970", 99999999999999, {}},
@@ -474,7 +475,8 @@ TEST_F(FileDatesTest, LongPathsReachTheSearchAndTheOpenWithThePrefixOnce) {
         std::u16string reaching;
     } cases[] = {
         {"260 units", ofLength(260, base), WideOf(ofLength(260, base))},
-        {"261 units", ofLength(261, base), prefix + WideOf(ofLength(261, base))},
+        // The whole path, which the stand-in spells as the system's own.
+        {"261 units", ofLength(261, base), prefix + WideOf(ofLength(261, folder.PathOf("")))},
         {"300 units with the prefix", ofLength(300, "\\\\?\\" + base),
          WideOf(ofLength(300, "\\\\?\\" + base))},
     };

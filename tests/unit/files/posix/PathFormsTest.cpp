@@ -96,4 +96,19 @@ TEST_F(PathFormsTest, APosixFolderPathEndingInASlashIsReadAndWrittenAlike) {
     EXPECT_EQ(SystemFileTimesOf(nested_).modification, kNested);
 }
 
+// The Windows rules of names are not a POSIX path's: there `*` and `?` are characters of a name and NUL is a
+// name like any other, so the setter writes such a file and the exchange swaps it.
+TEST_F(PathFormsTest, APosixPathKeepsPatternCharactersAndDeviceNamesAsNames) {
+    const std::string starred = folder.MakeFile("a*b?.txt", "starred");
+    const std::string nul = folder.MakeFile("NUL", "nul");
+    SetSystemTimes(starred, kNested, kNested);
+
+    SetModification(starred);
+    EXPECT_EQ(SystemFileTimesOf(starred).modification.seconds, kNewSeconds);
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(starred), Item(nul)), 0);
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.path()).at("a*b?.txt"), "nul");
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.path()).at("NUL"), "starred");
+}
+
 }  // namespace
