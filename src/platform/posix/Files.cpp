@@ -362,8 +362,12 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     if (nameStart == nameEnd) return Fail(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
-    for (std::size_t at = 0; at < nameLength; ++at) {
-        if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);  // exact names only
+    // An exact name: in a POSIX path '*' and '?' are characters of it, as the open reads them. In Windows
+    // form they ask for a pattern, which would find another item than the one named: none is found.
+    if (form == PathForm::kWindows) {
+        for (std::size_t at = 0; at < nameLength; ++at) {
+            if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);
+        }
     }
 
     SystemPath systemPath;

@@ -226,7 +226,10 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
         {"empty", u"", ERROR_FILE_NOT_FOUND},
         {"missing", WideOf(folder.PathOf("missing.txt")), ERROR_FILE_NOT_FOUND},
         {"under a file", WideOf(folder.PathOf("a.txt/b")), ERROR_PATH_NOT_FOUND},
-        {"wildcard", WideOf(folder.PathOf("*.txt")), ERROR_INVALID_NAME},
+        {"pattern in Windows form", WideOf(WithBackslashes(folder.PathOf("*.txt"))), ERROR_INVALID_NAME},
+        {"pattern of one character in Windows form", WideOf(WithBackslashes(folder.PathOf("?.txt"))),
+         ERROR_INVALID_NAME},
+        {"'*' in a POSIX path, taken literally", WideOf(folder.PathOf("*.txt")), ERROR_FILE_NOT_FOUND},
         {"lone surrogate", WideOf(folder.PathOf("a")) + u"\xD800.txt", ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
@@ -237,6 +240,23 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     }
     EXPECT_EQ(FindFirstFileW(nullptr, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+}
+
+// On Linux "*" and "?" are characters of a name like any other: a POSIX path finds the item so named and no
+// item a pattern would match.
+TEST_F(Win32FileServicesTest, APosixPathNamesAnItemWithPatternCharactersExactly) {
+    folder.MakeFile("a.txt", "pattern match");
+    for (const char* name : {"*.txt", "a?txt", "a*b?.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.MakeFile(name, "12");
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry)) << GetLastError();
+        EXPECT_EQ(std::u16string(entry.cFileName), WideOf(name));
+        EXPECT_EQ(entry.nFileSizeLow, 2u);
+        HANDLE opened = OpenForWriting(file);
+        ASSERT_NE(opened, INVALID_HANDLE_VALUE) << "the open reads the name alike";
+        EXPECT_TRUE(CloseHandle(opened));
+    }
 }
 
 // A path under the base that names nothing, spelled for the system in exactly `bytes` bytes and ending in
