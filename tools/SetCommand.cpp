@@ -41,8 +41,10 @@ std::string SetOneTime(PluginSession& session, const std::string& path, const Ti
 
     const std::optional<DateReading> after = session.readTime(member, path, time.utc);
     const std::optional<std::int64_t> now = InstantOf(session.readDate(member, path, true));
-    if (!now || !after)
-        throw ToolError(kExitFailed, what + " cannot be read back (" + member.name + " is nil)");
+    if (!now || !after) {
+        throw ToolError(kExitFailed, what + " was written as " + FormatIso8601(time.value, offsetNow) +
+                                         " but cannot be read back (" + member.name + " is nil)");
+    }
     if (*now != wanted) {
         if (instantBefore == now) {
             throw ToolError(kExitFailed,
