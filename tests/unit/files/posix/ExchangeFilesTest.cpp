@@ -677,26 +677,29 @@ struct ChosenNameCase {
     std::vector<std::string> present;  // items already there, which are left alone
     std::vector<std::string> refused;  // names the plugin's rename is refused onto: taken meanwhile
     std::string collision;             // the name the plugin renames the first item to
-    bool trailingBackslash;
+    const char* trailing;              // the separators that end a folder's path as the host hands it out
 };
 
 const ChosenNameCase kChosenNameCases[] = {
-    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", false},
-    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", false},
-    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", false},
-    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", false},
-    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", false},
-    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", false},
-    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", true},
-    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", false},
-    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", true},
+    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", ""},
+    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", ""},
+    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", ""},
+    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", ""},
+    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", ""},
+    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", ""},
+    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", "\\"},
+    {"two folders ending in two separators", "one/", "two/", {"two (2)/"}, {}, "two (3)", "\\\\"},
+    {"two folders ending in three separators of both kinds", "one/", "two/", {}, {}, "two (2)", "\\/\\"},
+    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", ""},
+    {"two folders with a dot and a trailing separator", "one.d/", "two.d/", {}, {}, "two.d (2)", "\\"},
+    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", "\\"},
     {"non-ASCII names",
      "\xC3\xA9t\xC3\xA9.txt",
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
      {"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (2).txt"},
      {},
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (3).txt",
-     false},
+     ""},
 };
 
 void PrintTo(const ChosenNameCase& c, std::ostream* out) {
@@ -713,7 +716,7 @@ class ExchangeChosenNameTest : public ExchangeFilesTest,
         const std::string path =
             isFolder ? where.MakeFolder(name.substr(0, name.size() - 1)) : where.MakeFile(name, content);
         if (isFolder) where.MakeFile(name + "inside.txt", content);
-        return WithBackslashes(path) + (isFolder && GetParam().trailingBackslash ? "\\" : "");
+        return WithBackslashes(path) + (isFolder ? GetParam().trailing : "");
     }
     static std::string NameOf(const std::string& name) {
         return name.back() == '/' ? name.substr(0, name.size() - 1) : name;
