@@ -48,6 +48,10 @@ CreateFileCall LastCreateFileCall();
 // FindFirstFileW as on a file system that records no birth time (off at start): the creation time is then
 // the earlier of the status-change and modification times.
 void HideBirthTimes(bool hide);
+// SetFileTime as on a FAT file system (off at start): the times written are clamped to FAT's range
+// (1980-01-01 to 2107-12-31 23:59:58, in UTC here) and rounded down, an access time to its day, a write time
+// to 2 seconds, and the stand-in takes the file system for FAT when it checks what was kept.
+void StoreTimesAsFat(bool fat);
 
 // Shell operations. FailNthShellOperation(n, code) makes the n-th SHFileOperationW from now (1: the next one)
 // return the code and do nothing; each call arms one more, n = 0 disarms them all. ShellOperationCalls
