@@ -329,7 +329,7 @@ struct timespec StoredAsFat(const struct timespec& time, bool accessTime) {
 }
 
 // utimensat, or what a FAT-like file system of a test would store of the times.
-int SetSystemTimes(int fd, const struct timespec (&times)[2]) {
+int StoreTimes(int fd, const struct timespec (&times)[2]) {
     if (!timesStoredAsFat.load(std::memory_order_relaxed)) return utimensat(fd, "", times, AT_EMPTY_PATH);
     const struct timespec stored[2] = {StoredAsFat(times[0], true), StoredAsFat(times[1], false)};
     return utimensat(fd, "", stored, AT_EMPTY_PATH);
@@ -340,11 +340,11 @@ int SetSystemTimes(int fd, const struct timespec (&times)[2]) {
 // to the nanosecond, and the call fails with ERROR_INVALID_PARAMETER. 0 or the error.
 DWORD WriteTimes(int fd, const struct timespec (&times)[2]) {
     if (!IsOutsideCommonRange(times[0]) && !IsOutsideCommonRange(times[1])) {
-        return SetSystemTimes(fd, times) == 0 ? 0 : WindowsErrorFromErrno(errno);
+        return StoreTimes(fd, times) == 0 ? 0 : WindowsErrorFromErrno(errno);
     }
     struct stat before;
     struct stat after;
-    if (fstat(fd, &before) != 0 || SetSystemTimes(fd, times) != 0) return WindowsErrorFromErrno(errno);
+    if (fstat(fd, &before) != 0 || StoreTimes(fd, times) != 0) return WindowsErrorFromErrno(errno);
     if (fstat(fd, &after) == 0 && Kept(fd, times[0], after.st_atim, true) &&
         Kept(fd, times[1], after.st_mtim, false)) {
         return 0;
