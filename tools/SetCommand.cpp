@@ -67,8 +67,11 @@ TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const
     const std::optional<DateReading> after = session.readTime(member, path, time.utc);
     const std::optional<std::int64_t> now = InstantOf(session.readDate(member, path, true));
     if (!now || !after) {
-        throw ToolError(kExitFailed, operand + ": " + member.name + " is nil after the write (" + what +
-                                         " cannot be read back)");
+        // The instant written, in the offset its date has there (zero in UTC).
+        const auto offset = static_cast<std::int32_t>(SecondsOfUtcFields(time.value) - wanted.earlier);
+        throw ToolError(kExitFailed, operand + ": " + what + " was written as " +
+                                         FormatIso8601(time.value, offset) + " but cannot be read back (" +
+                                         member.name + " is nil)");
     }
     if (!wanted.holds(*now)) {
         if (instantBefore == now) {

@@ -1,5 +1,8 @@
 #include "text/FolderItemPath.h"
 
+#include <cstdint>
+
+#include "diagnostics/DebugLog.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostRefGuard.h"
 #include "platform/ZeroedAlloc.h"
@@ -26,5 +29,14 @@ WCHAR* UTF16PathOfFolderItem(HostObject folderItem) {
     if (!folderItem) return nullptr;
     HostString path = REALpathFromFolderItem(folderItem);
     HostRefGuard pathGuard(&path);  // given back after the copy, also when it unwinds
-    return HostStringToUTF16(path);
+    std::int32_t length = 0;
+    WCHAR* units = HostStringToUTF16(path, length);
+    // The host's length is the path's: read up to a zero unit inside it, the path would name another item.
+    for (std::int32_t at = 0; units && at < length; ++at) {
+        if (units[at] != 0) continue;
+        if (DebugFlag) DebugLogMessage("path holds a NUL");
+        ZeroedFree(units);
+        return nullptr;
+    }
+    return units;
 }

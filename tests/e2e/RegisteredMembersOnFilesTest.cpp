@@ -1,6 +1,7 @@
 // The registered members at work on real files, called only through what the host was handed, by their
 // declarations and as the host calls them: on every band of host versions a modification time is set and
-// read back in UTC and two files are exchanged; where the modules carry Debugging, it switches the trace.
+// read back in UTC and two files are exchanged; where the modules carry Debugging, it switches the trace,
+// which shows a traced name's control characters escaped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,16 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
         const std::vector<std::string> on = trace.takeLines();
         EXPECT_NE(std::find(on.begin(), on.end(), "XKZ Debug: getModificationDateXKZ"), on.end())
             << ::testing::PrintToString(on);
+        // A name cannot make a line of its own: its control characters are traced escaped.
+        HostObject forging = host.makeFolderItem(files.path("nl\nXKZ Debug: result 0"));
+        EXPECT_EQ(members.callGetter(modification.dateGetter, forging, 1), nullptr) << "no such file";
+        host.release(forging);
+        const std::vector<std::string> forged = trace.takeLines();
+        EXPECT_NE(std::find(forged.begin(), forged.end(),
+                            "XKZ Debug: path " + files.path("nl") + "\\nXKZ Debug: result 0"),
+                  forged.end())
+            << ::testing::PrintToString(forged);
+        EXPECT_EQ(std::find(forged.begin(), forged.end(), "XKZ Debug: result 0"), forged.end());
         members.setBoolean("Debugging", 0);
         EXPECT_EQ(members.getBoolean("Debugging"), 0);
         host.release(host.adopt(members.callGetter(modification.dateGetter, first, 1)));

@@ -1,8 +1,9 @@
 // The fixture of the tests that run the file features on real files (POSIX only): a PluginFixture with a
 // fresh temporary folder, birth times read where the file system records them, no shell failure or action
-// armed, the system's no-replace rename, the file service calls and shell operations recorded from an empty
-// log, and at the end, besides the reference audit and the block balance (the shared zero-offset TimeZone
-// allowed), as many open handles and name-mapping objects as at the start.
+// armed, the system's no-replace rename with none of its fallback's seams armed, the file service calls and
+// shell operations recorded from an empty log, and at the end, besides the reference audit and the block
+// balance (the shared zero-offset TimeZone allowed), as many open handles and name-mapping objects as at the
+// start.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ class FileFeatureFixture : public PluginFixture {
         posix_testing::FailNthShellOperation(0, 0);
         posix_testing::RunBeforeNthShellRename(0, nullptr);
         posix_testing::PretendNoReplaceRenameMissing(false);
+        posix_testing::RunBetweenFallbackSteps(nullptr);
+        posix_testing::RefuseEmptyPathLinks(false);
+        posix_testing::ChoosePrivateNames(nullptr);
         posix_testing::RecordShellOperations(true);
         posix_testing::ClearShellOperations();
         posix_testing::RecordFileServiceCalls(true);
@@ -34,6 +38,9 @@ class FileFeatureFixture : public PluginFixture {
         posix_testing::FailNthShellOperation(0, 0);
         posix_testing::RunBeforeNthShellRename(0, nullptr);
         posix_testing::PretendNoReplaceRenameMissing(false);
+        posix_testing::RunBetweenFallbackSteps(nullptr);
+        posix_testing::RefuseEmptyPathLinks(false);
+        posix_testing::ChoosePrivateNames(nullptr);
         posix_testing::RecordShellOperations(false);
         posix_testing::RecordFileServiceCalls(false);
         posix_testing::HideBirthTimes(false);

@@ -40,6 +40,9 @@ modification_seconds(seconds "${a}")
 if(NOT seconds EQUAL 1614821400)
     fail("set --modified 2021-03-04T00:30-01:00: the file system holds ${seconds}, not 1614821400")
 endif()
+# The widest offsets taken: 23:30 either way.
+tool_row(STATUS 0 ARGS set "${a}" --modified "2021-03-04T05:06:07+23:30" OUT "${m}2021-03-03T05:36:07+00:00${was}")
+tool_row(STATUS 0 ARGS set "${a}" --modified "2021-03-04T05:06:07-23:30" OUT "${m}2021-03-05T04:36:07+00:00${was}")
 tool_row(STATUS 0 ARGS set "${a}" --modified "@1700000000" OUT "${m}2023-11-14T22:13:20+00:00${was}")
 tool_row(STATUS 0 ARGS set "${a}" --modified "@-1" OUT "${m}1969-12-31T23:59:59+00:00${was}")
 # Fractions are dropped, with a note.
@@ -73,7 +76,7 @@ modification_seconds(aBefore "${a}")
 foreach(text "2021-3-4 5:6:7" "05:06" "05:06:07" "2021-03-04 05" "2021-03-04 05:06:07 " " 2021-03-04 05:06:07"
         "+021-03-04 05:06:07" "021-03-04" "2021-03-04T" "2021-03-04Z" "2021-03-04 05:06.5" "2021-03-04 05:06:07."
         "2021-03-04 05:06:07+1" "2021-03-04 05:06:07+01:0" "2021-03-04 05:06:07 +01:00" "2021-03-04 05:06:07UTC"
-        "@" "@1e3" "@+5" "@12x" "yesterday" "NOW")
+        "2021-03-04 05:06:07+01" "@" "@1e3" "@+5" "@12x" "@1.5x" "yesterday" "NOW")
     tool_row(STATUS 2 ARGS set "${a}" --modified "${text}" NO_OUT ERR "filetime: not a date: '${text}' ${forms}")
 endforeach()
 foreach(text "2021-02-30 05:06:07" "2021-02-29" "2021-13-01" "2021-00-10" "2021-04-31 00:00" "2021-03-04 24:00:00"
@@ -96,6 +99,8 @@ tool_row(STATUS 2 ARGS set "${a}" --modified "1601-01-01 00:00:01" NO_OUT
     ERR "filetime: out of range: '1601-01-01 00:00:01' (local time) ${before1601}")
 tool_row(STATUS 2 ARGS set "${a}" --modified "30828-01-01 00:00:00" --utc NO_OUT
     ERR "filetime: out of range: '30828-01-01 00:00:00' is after the year 30827, the last the platform's calendar takes (see filetime set --help)")
+tool_row(STATUS 2 ARGS set "${a}" --modified "30828-01-01T00:00:00Z" NO_OUT
+    ERR "filetime: out of range: '30828-01-01T00:00:00Z' is after the year 30827, the last the platform's calendar takes (see filetime set --help)")
 tool_row(STATUS 2 ARGS set "${a}" --modified "30827-12-31T23:59:59-00:01" NO_OUT
     ERR "filetime: out of range: '30827-12-31T23:59:59-00:01' is after 30827-12-31 23:59:59 UTC, the last time the platform's calendar fields hold (see filetime set --help)")
 tool_row(STATUS 2 ARGS set "${a}" --modified "@99999999999999999999" NO_OUT
@@ -110,6 +115,15 @@ tool_row(STATUS 2 ARGS set "${a}" --modified "1601-01-01 03:00" NO_OUT
 modification_seconds(aAfter "${a}")
 if(NOT aAfter EQUAL aBefore)
     fail("a refused date changed the modification time of ${a}: ${aBefore} -> ${aAfter}")
+endif()
+# The last second the calendar fields hold is taken, and written where the file system stores it (tmpfs).
+if(IS_DIRECTORY /dev/shm)
+    string(RANDOM LENGTH 8 tag)
+    set(lastSecond "/dev/shm/filetime-last-second-${tag}.txt")
+    file(WRITE "${lastSecond}" "l\n")
+    tool_row(STATUS 0 ARGS set "${lastSecond}" --modified "30827-12-31T23:59:59Z"
+        OUT "${lastSecond}" "${m}30827-12-31T23:59:59+00:00${was}")
+    file(REMOVE "${lastSecond}")
 endif()
 
 # --- Several paths and several times; --reference ---------------------------------------------------------
@@ -164,6 +178,18 @@ modification_seconds(seconds "${b}")
 if(NOT seconds EQUAL 1286705410)
     fail("set --reference: ${b} holds the modification time ${seconds}, not that of ${c} (1286705410)")
 endif()
+# A reference whose times lie in Berlin's repeated autumn hour, at its second and its first 02:30: each
+# instant is copied, not one of the two the local fields name.
+tool_row(STATUS 0 ENV TZ=Europe/Berlin ARGS set "${c}" --modified "@1635643800" --accessed "@1635640200")
+tool_row(STATUS 0 ENV TZ=Europe/Berlin ARGS set "${b}" --reference "${c}"
+    OUT "${b}" "  ModificationDateXKZ  2021-10-31T01:30:00+00:00${was}" "  AccessDateXKZ        2021-10-31T00:30:00+00:00${was}")
+modification_seconds(seconds "${b}")
+if(NOT seconds EQUAL 1635643800)
+    fail("set --reference in Berlin's repeated hour: ${b} holds ${seconds}, not 1635643800")
+endif()
+# A zone half an hour off the hour reads with its offset.
+tool_row(STATUS 0 ENV TZ=Asia/Kolkata ARGS get "${a}"
+    OUT "${a}" "  ModificationDateXKZ           2010-10-10T15:40:10+05:30")
 
 # --- Errors in the system's words -------------------------------------------------------------------------
 file(CREATE_LINK "${missing}" "${SCRATCH}/dangling" SYMBOLIC)

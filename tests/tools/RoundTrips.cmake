@@ -93,6 +93,38 @@ if(NOT path STREQUAL named OR NOT modified STREQUAL "2019-08-07T06:05:04+00:00")
 endif()
 file(REMOVE "${named}")
 
+# A control character of a name is escaped in the JSON, and the document reads back as the name.
+string(ASCII 31 unitSeparator)
+set(controlled "${SCRATCH}/unit${unitSeparator}separator.txt")
+file(WRITE "${controlled}" "u\n")
+run_filetime(get "${controlled}" --utc --json)
+expect_success()
+expect_json_document()
+expect_contains("the JSON" "${RUN_OUT}" "/unit\\u001fseparator.txt\"")
+json_value(path "${RUN_OUT}" items 0 path)
+if(NOT path STREQUAL controlled)
+    fail("${RUN_LINE}: the path reads back as '${path}'")
+endif()
+file(REMOVE "${controlled}")
+
+# On Linux '*' and '?' are characters of a name: such an item is written and read back like any other,
+# and another item that the name would match as a pattern keeps its time.
+set(starred "${SCRATCH}/a*b?.txt")
+set(matched "${SCRATCH}/axbc.txt")
+file(WRITE "${starred}" "s\n")
+file(WRITE "${matched}" "m\n")
+run_filetime(set "${matched}" --utc --modified "2001-01-01T00:00:00Z")
+expect_success()
+run_filetime(set "${starred}" --utc --modified "2015-05-05T05:05:05Z")
+expect_success()
+expect_contains("the report" "${RUN_OUT}" "ModificationDateXKZ  2015-05-05T05:05:05+00:00")
+modification_seconds(seconds "${starred}")
+modification_seconds(matchedSeconds "${matched}")
+if(NOT seconds EQUAL 1430802305 OR NOT matchedSeconds EQUAL 978307200)
+    fail("${RUN_LINE}: the file system holds ${seconds} for the name, ${matchedSeconds} for the match")
+endif()
+file(REMOVE "${starred}" "${matched}")
+
 # What the platform cannot do fails plainly and changes nothing.
 modification_seconds(before "${a}")
 run_filetime(set "${a}" --created "2020-01-01 00:00:00" --utc)

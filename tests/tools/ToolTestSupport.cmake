@@ -1,8 +1,10 @@
 # Shared by the tests of the command-line host: run the built filetime, collect every failed check, and
-# report them all at the end. Each test script runs with -DFILETIME=<program> -DSCRATCH=<folder>.
+# report them all at the end. Each test script runs with -DFILETIME=<program> -DSCRATCH=<folder>, and
+# -DFILETIME_LAUNCHER=<program>|<argument>... for a program that runs it (Wine, for filetime.exe).
 if(NOT FILETIME OR NOT SCRATCH)
     message(FATAL_ERROR "run with -DFILETIME=<path of filetime> -DSCRATCH=<scratch folder>")
 endif()
+string(REPLACE "|" ";" FILETIME_LAUNCHER "${FILETIME_LAUNCHER}")
 
 set_property(GLOBAL PROPERTY TOOL_TEST_FAILURES "")
 set_property(GLOBAL PROPERTY TOOL_TEST_FAILURE_COUNT 0)
@@ -23,7 +25,7 @@ endfunction()
 
 # run_filetime(arg...): sets RUN_RC, RUN_OUT, RUN_ERR and RUN_LINE (the command, for messages).
 function(run_filetime)
-    execute_process(COMMAND "${FILETIME}" ${ARGN}
+    execute_process(COMMAND ${FILETIME_LAUNCHER} "${FILETIME}" ${ARGN}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
     string(REPLACE ";" " " line "filetime ${ARGN}")
     set(RUN_RC "${rc}" PARENT_SCOPE)

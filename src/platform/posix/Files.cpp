@@ -159,6 +159,7 @@ std::atomic<bool> recordingCalls{false};
 std::atomic<long> findFileCalls{0};
 std::atomic<long> createFileCalls{0};
 std::atomic<bool> birthTimesHidden{false};
+std::atomic<bool> timesStoredAsFat{false};
 std::mutex callsMutex;
 std::u16string lastFindFilePath;
 posix_testing::CreateFileCall lastCreateFileCall;
@@ -285,6 +286,8 @@ bool IsOutsideCommonRange(const struct timespec& time) {
 // date of the last access only and a write time to 2 seconds, exFAT an access time to 2 seconds; others
 // round to a second at most.
 long long RoundingOf(int fd, bool accessTime) {
+    if (timesStoredAsFat.load(std::memory_order_relaxed))
+        return (accessTime ? kSecondsPerDay : 2) * kNanosecondsPerSecond;
     struct statfs fileSystem;
     if (fstatfs(fd, &fileSystem) == 0) {
         if (fileSystem.f_type == MSDOS_SUPER_MAGIC)
@@ -309,17 +312,39 @@ bool Kept(int fd, const struct timespec& asked, const struct timespec& stored, b
     return below > 0 && below < rounding;
 }
 
+// What a test's FAT-like file system keeps of a time: clamped to FAT's range (1980-01-01 to
+// 2107-12-31 23:59:58, read here in UTC) and rounded down, an access time to its day, a write time to 2 s.
+struct timespec StoredAsFat(const struct timespec& time, bool accessTime) {
+    constexpr long long kFirstFatSecond = 315532800;
+    constexpr long long kLastFatSecond = 4354819198;
+    if (time.tv_nsec == UTIME_OMIT) return time;
+    long long seconds = time.tv_sec;
+    if (seconds < kFirstFatSecond) seconds = kFirstFatSecond;
+    if (seconds > kLastFatSecond) seconds = kLastFatSecond;
+    const long long step = accessTime ? kSecondsPerDay : 2;
+    struct timespec stored;
+    stored.tv_sec = static_cast<time_t>(seconds - seconds % step);
+    stored.tv_nsec = 0;
+    return stored;
+}
+
+// utimensat, or what a FAT-like file system of a test would store of the times.
+int StoreTimes(int fd, const struct timespec (&times)[2]) {
+    if (!timesStoredAsFat.load(std::memory_order_relaxed)) return utimensat(fd, "", times, AT_EMPTY_PATH);
+    const struct timespec stored[2] = {StoredAsFat(times[0], true), StoredAsFat(times[1], false)};
+    return utimensat(fd, "", stored, AT_EMPTY_PATH);
+}
+
 // Writes the times through the path-only descriptor. Linux clamps a time the file system cannot store to
 // the end of its range without a word; such a time is written nowhere: the file gets back the times it had,
 // to the nanosecond, and the call fails with ERROR_INVALID_PARAMETER. 0 or the error.
 DWORD WriteTimes(int fd, const struct timespec (&times)[2]) {
     if (!IsOutsideCommonRange(times[0]) && !IsOutsideCommonRange(times[1])) {
-        return utimensat(fd, "", times, AT_EMPTY_PATH) == 0 ? 0 : WindowsErrorFromErrno(errno);
+        return StoreTimes(fd, times) == 0 ? 0 : WindowsErrorFromErrno(errno);
     }
     struct stat before;
     struct stat after;
-    if (fstat(fd, &before) != 0 || utimensat(fd, "", times, AT_EMPTY_PATH) != 0)
-        return WindowsErrorFromErrno(errno);
+    if (fstat(fd, &before) != 0 || StoreTimes(fd, times) != 0) return WindowsErrorFromErrno(errno);
     if (fstat(fd, &after) == 0 && Kept(fd, times[0], after.st_atim, true) &&
         Kept(fd, times[1], after.st_mtim, false)) {
         return 0;
@@ -362,8 +387,12 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     if (nameStart == nameEnd) return Fail(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
-    for (std::size_t at = 0; at < nameLength; ++at) {
-        if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);  // exact names only
+    // An exact name: in a POSIX path '*' and '?' are characters of it, as the open reads them. In Windows
+    // form they ask for a pattern, which would find another item than the one named: none is found.
+    if (form == PathForm::kWindows) {
+        for (std::size_t at = 0; at < nameLength; ++at) {
+            if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);
+        }
     }
 
     SystemPath systemPath;
@@ -489,6 +518,9 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 namespace posix_testing {
 void HideBirthTimes(bool hide) {
     birthTimesHidden = hide;
+}
+void StoreTimesAsFat(bool fat) {
+    timesStoredAsFat = fat;
 }
 long OpenHandles() {
     return openHandles.load();

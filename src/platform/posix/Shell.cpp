@@ -1,13 +1,17 @@
 // Shell file operations: FO_RENAME of the first entry of each list, on the system's rename that never
 // replaces (so that a taken name is found without a race), with the shell's rename on collision and its
 // name-mapping object. Where the file system has no such rename, a file moves by a hard link and a folder
-// onto a name reserved first, so that a rename never replaces anything there either. Paths are spelled in
-// place and the log for tests is kept only while a test asks for it, so that an operation allocates nothing
-// but the name-mapping object it hands out.
+// onto a name reserved first, so that a rename never replaces anything there either; those moves are
+// serialised per folder among the processes using this library, and one that cannot be finished is taken
+// back. Paths are spelled in place and the log for tests is kept only while a test asks for it, so that an
+// operation allocates nothing but the name-mapping object it hands out.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -73,8 +77,26 @@ void RunBeforeMove(std::function<void()>& beforeMove) {
     action();
 }
 
+// --- Moves without the system's no-replace rename ---------------------------------------------------------
+
+// What a test armed for the moves below: an action between the two steps of the next one, the refusal of a
+// link through a descriptor alone, and the numbers that private names are made of.
+std::function<void()> betweenFallbackSteps;         // guarded by shellMutex
+std::function<std::uint64_t()> privateNameNumbers;  // guarded by shellMutex
+std::atomic<bool> emptyPathLinksRefused{false};
+
+// Not an errno: no private name could be made, every one tried being taken.
+constexpr int kNoPrivateName = -1;
+// A taken private name is someone's guess, not chance (64 random bits): a few more are tried, then none.
+constexpr int kPrivateNameTries = 16;
+// ".filetime-" and 16 hexadecimal digits: whatever the item's name, the name limit of any file system
+// takes it.
+constexpr char kPrivateNamePrefix[] = ".filetime-";
+constexpr std::size_t kPrivateNameLength = sizeof kPrivateNamePrefix - 1 + 16;
+
 // The Windows code for the errno of a failed move; a move the file system does not offer is "not supported".
 int ErrorOfMove(int error) {
+    if (error == kNoPrivateName) return ERROR_CANNOT_MAKE;
     if (error == EOPNOTSUPP || error == ENOTSUP) return ERROR_NOT_SUPPORTED;
     return static_cast<int>(WindowsErrorFromErrno(error));
 }
@@ -83,78 +105,159 @@ bool SameItem(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove);
-
-// A name of the stand-in's own beside `path`, which nobody else uses: the path, the process and a count.
-std::atomic<unsigned long> privateNames{0};
-DWORD PrivateNameBeside(const char* path, SystemPath& name) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".filetime-%ld-%lu~", static_cast<long>(getpid()), ++privateNames);
-    return name.Join({path, suffix});
+// The system's no-replace rename; where a test pretends the file system has none, the answer it gives there.
+int NoReplaceRename(const char* from, const char* to) {
+    if (noReplaceRenameMissing.load(std::memory_order_relaxed)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
+void RunBetweenFallbackSteps() {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(shellMutex);
+        action = std::move(betweenFallbackSteps);
+        betweenFallbackSteps = nullptr;
+    }
+    if (action) action();
+}
+
+// The folder part of a path as the system spells it: "/" for a name at the root, "." for a bare name.
+std::string_view FolderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string_view TextOf(const SystemPath& path) {
+    return std::string_view(path.c_str(), path.size());
+}
+
+// 64 bits nobody can guess (or the ones a test chose); false when the system has none to give.
+bool PrivateNameNumber(std::uint64_t& number) {
+    std::function<std::uint64_t()> chosen;
+    {
+        std::lock_guard<std::mutex> lock(shellMutex);
+        chosen = privateNameNumbers;
+    }
+    if (chosen) {
+        number = chosen();
+        return true;
+    }
+    ssize_t got = 0;
+    do {
+        got = getrandom(&number, sizeof number, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof number);
+}
+
+void SpellPrivateName(std::uint64_t number, char (&name)[kPrivateNameLength + 1]) {
+    std::snprintf(name, sizeof name, "%s%016llx", kPrivateNamePrefix,
+                  static_cast<unsigned long long>(number));
+}
+
+// A folder of the stand-in's own beside the path, made afresh (mkdir refuses a taken name) and open to its
+// owner only, so that what is put in it stays the stand-in's; another name is tried when one is taken. 0, or
+// the errno of the failure (kNoPrivateName when every name tried was taken).
+int MakePrivateFolderBeside(const char* path, SystemPath& made) {
+    for (int attempt = 0; attempt < kPrivateNameTries; ++attempt) {
+        std::uint64_t number = 0;
+        if (!PrivateNameNumber(number)) return errno != 0 ? errno : EAGAIN;
+        char name[kPrivateNameLength + 1];
+        SpellPrivateName(number, name);
+        if (made.Join({FolderOf(path), "/", name}) != 0) return ENAMETOOLONG;
+        if (mkdir(made.c_str(), S_IRWXU) == 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return kNoPrivateName;
+}
+
+int MoveWithoutNoReplaceRename(const char* from, const char* to);
+
 // Takes the name away from the item, never from another item that has taken it meanwhile: whatever the name
-// names is first moved to a private name, where nobody else looks, and then removed if it is the item, or
-// else put back. 0, or the errno of the failure (ENOENT when the name no longer names the item).
+// names is first moved into a private folder beside it, where nobody else can reach it, and then removed if
+// it is the item, or else put back. 0, or the errno of the failure (ENOENT when the name no longer names the
+// item, kNoPrivateName when no private folder could be made).
 int RemoveNameOf(const char* path, const struct stat& item) {
+    SystemPath privateFolder;
+    if (const int error = MakePrivateFolderBeside(path, privateFolder)) return error;
     SystemPath grabbed;
-    struct stat there;
-    if (PrivateNameBeside(path, grabbed) != 0) return ENAMETOOLONG;
-    if (lstat(grabbed.c_str(), &there) == 0) return EEXIST;
-    if (std::rename(path, grabbed.c_str()) != 0) return errno;
-    const bool same = lstat(grabbed.c_str(), &there) == 0 && SameItem(there, item);
-    if (same && unlink(grabbed.c_str()) == 0) return 0;
-    const int error = same ? errno : ENOENT;
-    // Another item (or the item, when its name cannot go) goes back without replacing anything; were the
-    // name taken again meanwhile, it keeps the private one.
-    std::function<void()> nothing;
-    MoveWithoutNoReplaceRename(grabbed.c_str(), path, nothing);
+    int error = grabbed.Join({TextOf(privateFolder), "/x"}) != 0 ? ENAMETOOLONG : 0;
+    if (error == 0 && std::rename(path, grabbed.c_str()) != 0) {
+        error = errno;
+    } else if (error == 0) {
+        struct stat there;
+        const bool same = lstat(grabbed.c_str(), &there) == 0 && SameItem(there, item);
+        if (!same || unlink(grabbed.c_str()) != 0) {
+            error = same ? errno : ENOENT;
+            // Another item (or the item, when its name cannot go) goes back without replacing anything; were
+            // the name taken again meanwhile, it stays in the private folder, which then stays too.
+            MoveWithoutNoReplaceRename(grabbed.c_str(), path);
+        }
+    }
+    rmdir(privateFolder.c_str());
     return error;
+}
+
+// Takes back the name a move has just made for the item. Made under the folder's lock, it names the item
+// unless another program has replaced it since; where no private folder can be had for the removal, it is
+// looked at and unlinked.
+int TakeBackNewName(const char* to, const struct stat& item) {
+    const int error = RemoveNameOf(to, item);
+    if (error != kNoPrivateName) return error;
+    struct stat there;
+    if (lstat(to, &there) != 0 || !SameItem(there, item)) return ENOENT;
+    return unlink(to) == 0 ? 0 : errno;
 }
 
 // A new name for the very item held open, whatever its old name names by now.
 int LinkItem(int item, const char* to) {
-    if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return 0;
-    if (errno != ENOENT) return errno;
-    // AT_EMPTY_PATH asks for a privilege; the process's own view of its descriptors does not.
+    if (!emptyPathLinksRefused.load(std::memory_order_relaxed)) {
+        if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT) return errno;
+    }
+    // AT_EMPTY_PATH asks for a privilege (without it the system answers ENOENT); the process's own view of
+    // its descriptors does not.
     char held[40];
     std::snprintf(held, sizeof held, "/proc/self/fd/%d", item);
     return linkat(AT_FDCWD, held, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 // A file (or a link, a device...: anything but a folder) gets its new name as a hard link, which the system
-// refuses on a taken name, and then loses its old one if that still names it: someone may have put another
-// item there meanwhile, which stays. When the old name stays (it cannot go), or someone else moved the item
-// on from it meanwhile, the new name is taken back unless it is the item's only one, so that the item ends
-// with one name. A file system without hard links leaves the file where it is.
-int MoveByHardLink(int item, const char* from, const char* to, const struct stat& source,
-                   std::function<void()>& beforeMove) {
-    RunBeforeMove(beforeMove);
+// refuses on a taken name, and then loses its old one. When the old name cannot go, the new one is taken
+// back, so that the move either happened or did not: the item never ends with a name it did not have unless
+// the move says it failed. Someone may have taken the old name away meanwhile (removed it, or put another
+// item there, which stays): then the item has moved. A file system without hard links leaves the file where
+// it is.
+int MoveByHardLink(int item, const char* from, const char* to, const struct stat& source) {
     if (const int error = LinkItem(item, to)) return error;
+    RunBetweenFallbackSteps();
     const int error = RemoveNameOf(from, source);
     if (error == 0) return 0;
     struct stat now;
-    if (lstat(to, &now) == 0 && SameItem(now, source) && now.st_nlink > 1) {
-        RemoveNameOf(to, source);
-        return error;
-    }
-    return 0;  // the new name is the item's only one (or someone moved it on from there): it has moved
+    if (error == ENOENT && fstat(item, &now) == 0 && now.st_nlink == source.st_nlink) return 0;
+    TakeBackNewName(to, source);
+    return error;
 }
 
 // A folder cannot have a hard link: its new name is reserved first as an empty folder of its own, which the
 // system refuses on a taken name, and the folder is renamed onto that. A failed rename takes the reservation
-// back, unless someone's folder has taken the name meanwhile: that stays, and the name counts as taken.
-int MoveOntoReservedFolder(const char* from, const char* to, std::function<void()>& beforeMove) {
-    RunBeforeMove(beforeMove);
+// back, unless someone's item has taken its place or put something in it meanwhile: that stays, and the name
+// counts as taken.
+int MoveOntoReservedFolder(const char* from, const char* to) {
     if (mkdir(to, S_IRWXU) != 0) return errno;
+    RunBetweenFallbackSteps();
     if (std::rename(from, to) == 0) return 0;
     const int error = errno;
-    if (error == ENOTEMPTY || error == EEXIST) return EEXIST;
+    if (error == ENOTEMPTY || error == EEXIST || error == ENOTDIR) return EEXIST;
     rmdir(to);
     return error;
 }
 
-int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove) {
+// The item at `from` moved to `to` in the steps above, the folders already locked.
+int MoveWithoutNoReplaceRename(const char* from, const char* to) {
     // Held open without following a link or opening a device, so that what moves is the item named now.
     const int item = open(from, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (item < 0) return errno;
@@ -163,24 +266,66 @@ int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<v
     if (fstat(item, &source) != 0) {
         error = errno;
     } else if (S_ISDIR(source.st_mode)) {
-        error = MoveOntoReservedFolder(from, to, beforeMove);
+        error = MoveOntoReservedFolder(from, to);
     } else {
-        error = MoveByHardLink(item, from, to, source, beforeMove);
+        error = MoveByHardLink(item, from, to, source);
     }
     close(item);
     return error;
 }
 
+// Exclusive advisory locks on the folders of a move's two names, so that the moves of the processes using
+// this library in one folder follow each other, each a few system calls long, as no-replace renames would.
+// Taken in the order of the folders' identities, so that two movers never wait for each other; a folder that
+// cannot be opened or locked (on a file system without locks) is moved in unlocked. Released with the scope.
+class FolderLocks {
+  public:
+    FolderLocks(const char* from, const char* to) : folders_{OpenFolderOf(from), OpenFolderOf(to)} {
+        struct stat first;
+        struct stat second;
+        if (folders_[0] >= 0 && folders_[1] >= 0 && fstat(folders_[0], &first) == 0 &&
+            fstat(folders_[1], &second) == 0) {
+            if (SameItem(first, second)) {
+                close(folders_[1]);
+                folders_[1] = -1;
+            } else if (std::make_pair(second.st_dev, second.st_ino) <
+                       std::make_pair(first.st_dev, first.st_ino)) {
+                std::swap(folders_[0], folders_[1]);
+            }
+        }
+        for (const int folder : folders_) {
+            if (folder < 0) continue;
+            while (flock(folder, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLocks() {
+        for (const int folder : folders_) {
+            if (folder >= 0) close(folder);
+        }
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+  private:
+    static int OpenFolderOf(const char* path) {
+        SystemPath folder;
+        if (folder.Join({FolderOf(path)}) != 0) return -1;
+        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    int folders_[2];
+};
+
 // 0 on success, otherwise the errno of the failure; EEXIST when the target is taken. The armed action runs
 // right before the first system call that moves the item.
 int RenameNoReplace(const char* from, const char* to, std::function<void()>& beforeMove) {
-    if (!noReplaceRenameMissing.load(std::memory_order_relaxed)) {
-        RunBeforeMove(beforeMove);
-        if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-        const int error = errno;
-        if (error != EINVAL && error != ENOSYS) return error;
-    }
-    return MoveWithoutNoReplaceRename(from, to, beforeMove);
+    RunBeforeMove(beforeMove);
+    if (NoReplaceRename(from, to) == 0) return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS) return error;
+    const FolderLocks locks(from, to);
+    return MoveWithoutNoReplaceRename(from, to);
 }
 
 // A text of a few pieces, written one after the other.
@@ -491,6 +636,22 @@ void RunBeforeNthShellRename(long n, std::function<void()> action) {
 }
 void PretendNoReplaceRenameMissing(bool missing) {
     noReplaceRenameMissing = missing;
+}
+void RunBetweenFallbackSteps(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    betweenFallbackSteps = std::move(action);
+}
+void RefuseEmptyPathLinks(bool refuse) {
+    emptyPathLinksRefused = refuse;
+}
+void ChoosePrivateNames(std::function<std::uint64_t()> numbers) {
+    std::lock_guard<std::mutex> lock(shellMutex);
+    privateNameNumbers = std::move(numbers);
+}
+std::string PrivateNameOf(std::uint64_t number) {
+    char name[kPrivateNameLength + 1];
+    SpellPrivateName(number, name);
+    return name;
 }
 void RecordShellOperations(bool record) {
     std::lock_guard<std::mutex> lock(shellMutex);

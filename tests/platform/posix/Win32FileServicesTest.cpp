@@ -52,10 +52,12 @@ class Win32FileServicesTest : public ::testing::Test {
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
         posix_testing::HideBirthTimes(false);
+        posix_testing::StoreTimesAsFat(false);
     }
     void TearDown() override {
         posix_testing::RecordFileServiceCalls(false);
         posix_testing::HideBirthTimes(false);
+        posix_testing::StoreTimesAsFat(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
 
@@ -226,7 +228,10 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
         {"empty", u"", ERROR_FILE_NOT_FOUND},
         {"missing", WideOf(folder.PathOf("missing.txt")), ERROR_FILE_NOT_FOUND},
         {"under a file", WideOf(folder.PathOf("a.txt/b")), ERROR_PATH_NOT_FOUND},
-        {"wildcard", WideOf(folder.PathOf("*.txt")), ERROR_INVALID_NAME},
+        {"pattern in Windows form", WideOf(WithBackslashes(folder.PathOf("*.txt"))), ERROR_INVALID_NAME},
+        {"pattern of one character in Windows form", WideOf(WithBackslashes(folder.PathOf("?.txt"))),
+         ERROR_INVALID_NAME},
+        {"'*' in a POSIX path, taken literally", WideOf(folder.PathOf("*.txt")), ERROR_FILE_NOT_FOUND},
         {"lone surrogate", WideOf(folder.PathOf("a")) + u"\xD800.txt", ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
@@ -237,6 +242,23 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     }
     EXPECT_EQ(FindFirstFileW(nullptr, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+}
+
+// On Linux "*" and "?" are characters of a name like any other: a POSIX path finds the item so named and no
+// item a pattern would match.
+TEST_F(Win32FileServicesTest, APosixPathNamesAnItemWithPatternCharactersExactly) {
+    folder.MakeFile("a.txt", "pattern match");
+    for (const char* name : {"*.txt", "a?txt", "a*b?.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.MakeFile(name, "12");
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry)) << GetLastError();
+        EXPECT_EQ(std::u16string(entry.cFileName), WideOf(name));
+        EXPECT_EQ(entry.nFileSizeLow, 2u);
+        HANDLE opened = OpenForWriting(file);
+        ASSERT_NE(opened, INVALID_HANDLE_VALUE) << "the open reads the name alike";
+        EXPECT_TRUE(CloseHandle(opened));
+    }
 }
 
 // A path under the base that names nothing, spelled for the system in exactly `bytes` bytes and ending in
@@ -349,6 +371,30 @@ TEST_F(Win32FileServicesTest, OpenRules) {
         } else {
             EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
             EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+// Read-only in the Windows sense is a file nobody may write: one that its group or others may write is not,
+// whatever its owner's bits (the owner's own permission decides the owner's open, as the system's would).
+TEST_F(Win32FileServicesTest, AFileSomeoneMayWriteIsNotReadOnly) {
+    const struct {
+        mode_t mode;
+        bool readOnly;
+    } cases[] = {{0464, false}, {0446, false}, {0644, false}, {0444, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode));
+        const std::string file = folder.MakeFile("mode-" + std::to_string(c.mode) + ".txt");
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry));
+        EXPECT_EQ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly);
+        EXPECT_EQ(entry.dwFileAttributes == FILE_ATTRIBUTE_NORMAL, !c.readOnly);
+        HANDLE opened = OpenForWriting(file);
+        const bool ownerMayWrite = geteuid() == 0 || (c.mode & S_IWUSR) != 0;
+        EXPECT_EQ(opened != INVALID_HANDLE_VALUE, !c.readOnly && ownerMayWrite) << GetLastError();
+        if (opened != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(CloseHandle(opened));
         }
     }
 }
@@ -669,6 +715,44 @@ TEST_F(Win32FileServicesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
     if (CheckUncommonTimes(folder.path()) == 0) {
         GTEST_SKIP() << "the file system of " << folder.path()
                      << " stores every one of the times: no refusal to check (ext4 keeps 1901 to 2446)";
+    }
+}
+
+// A file system that rounds (FAT: a write time to 2 seconds, an access time to its day) keeps a time within
+// its resolution, which is written as on Windows; one it clamps to the end of its range is not written.
+TEST_F(Win32FileServicesTest, OnAFileSystemThatRoundsATimeWithinItsResolutionIsKeptAndAClampedOneIsNot) {
+    constexpr long long k2040 = 2208988800;  // 2040-01-01 00:00:00 UTC, outside the common range
+    const struct {
+        const char* what;
+        bool access;
+        SystemTime asked;
+        bool written;
+        SystemTime stored;
+    } cases[] = {
+        {"write time rounded to 2 s", false, {k2040 + 3, 500000000}, true, {k2040 + 2, 0}},
+        {"access time rounded to its day", true, {k2040 + 13 * 3600, 250000000}, true, {k2040, 0}},
+        {"access time on its day", true, {k2040 + 86400, 0}, true, {k2040 + 86400, 0}},
+        {"write time before 1980, clamped", false, {296956800, 0}, false, kWriteBefore},
+        {"access time before 1980, clamped", true, {315489600, 0}, false, kAccessBefore},
+        {"write time after 2107, clamped", false, {4354819200, 0}, false, kWriteBefore},
+    };
+    posix_testing::StoreTimesAsFat(true);
+    const std::string file = folder.MakeFile("a.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemTimes(file, kAccessBefore, kWriteBefore);
+        const FILETIME asked = FileTimeOf(c.asked.Ticks());
+        HANDLE handle = OpenForWriting(file);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(SetFileTime(handle, nullptr, c.access ? &asked : &kHold, c.access ? &kHold : &asked) != 0,
+                  c.written);
+        if (!c.written) {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+        EXPECT_TRUE(CloseHandle(handle));
+        const SystemFileTimes after = SystemFileTimesOf(file);
+        EXPECT_EQ(c.access ? after.access : after.modification, c.stored);
+        EXPECT_EQ(c.access ? after.modification : after.access, c.access ? kWriteBefore : kAccessBefore);
     }
 }
 

@@ -2,6 +2,10 @@
 // day counts of the proleptic Gregorian calendar, known daylight-saving changes) and against the C library's
 // own calendar for sweeps across leap years and daylight-saving changes.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -347,6 +351,38 @@ TEST(Win32TimeServicesTest, LocalConversionsFollowEachChangeOfTZ) {
         EXPECT_EQ((local.wHour - date.wHour) * 3'600 + local.wMinute * 60 + (local.wDay - date.wDay) * 86'400,
                   expected);
     }
+}
+
+// The system's zone file is read once and kept while TZ stays unset. A rule in TZ that looks like that zone
+// (the same names and offsets: Central European time as a rule, against Berlin's zone file with its history)
+// and is then removed again must not be taken for it: a date where the two differ reads with the file's
+// offset. Run in a child with a mount namespace of its own, where Berlin's zone file is the machine's.
+TEST(Win32TimeServicesTest, AfterALookAlikeRuleIsRemovedTheZoneFileDecidesAgain) {
+    enum : int { kAsExpected = 0, kFileNotRead = 1, kRuleNotRead = 2, kRuleKept = 3, kCannotSetUp = 77 };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("/usr/share/zoneinfo/Europe/Berlin", "/etc/localtime", nullptr, MS_BIND, nullptr) != 0) {
+            _exit(kCannotSetUp);
+        }
+        // 1975-07-01 12:00 UTC: 13:00 in Berlin, which kept no summer time then; 14:00 by the rule.
+        const SYSTEMTIME utc = Fields(1975, 7, 1, 12);
+        unsetenv("TZ");
+        if (ToLocal(utc).wHour != 13) _exit(kFileNotRead);
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        if (ToLocal(utc).wHour != 14) _exit(kRuleNotRead);
+        unsetenv("TZ");
+        _exit(ToLocal(utc).wHour == 13 ? kAsExpected : kRuleKept);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == kCannotSetUp) {
+        GTEST_SKIP() << "no mount namespace of its own for the test (root and Berlin's zone file are needed)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), kAsExpected)
+        << "1: Berlin's zone file not read, 2: the rule not read, 3: the rule taken for the zone file";
 }
 
 // --- Local time to UTC: the offset of the instant named ---------------------------------------------------

@@ -2,10 +2,13 @@
 // and the shell failing at each rename and at the undo steps. After every failure the folder holds the same
 // items, none lost, each at one of its two paths or at the collision name the trace reported.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -629,6 +632,73 @@ TEST_F(ExchangeFilesTest, AMappingOfRenameTwoIsTracedAsRenameOnesIs) {
               (Entries{{"a.txt", "newcomer"}, {"b.txt", "second"}, {"b (2).txt", "first"}}));
 }
 
+// --- A file system without a no-replace rename
+// ---------------------------------------------------------------
+
+// The shell's fallback moves a file by a link and the removal of its old name, through a private name beside
+// it. Whatever the names' lengths and whoever guessed a private name, the exchange either happens or says it
+// did not, with every item at one of its own paths.
+struct FallbackCase {
+    const char* what;
+    std::string second;  // the second file's name; the first is "a.txt"
+    int guessedTimes;    // how many private names in a row someone took beforehand (-1: every one)
+    std::int32_t result;
+};
+
+std::string NameOfBytes(std::size_t bytes) {
+    return std::string(bytes - 4, 'Z') + ".txt";
+}
+
+const FallbackCase kFallbackCases[] = {
+    {"a second name near the limit", NameOfBytes(240), 0, 0},
+    {"a second name without room for a number", NameOfBytes(NAME_MAX), 0,
+     static_cast<std::int32_t>(ERROR_FILENAME_EXCED_RANGE)},
+    {"private names guessed", "b.txt", 3, 0},
+    {"every private name guessed", "b.txt", -1, static_cast<std::int32_t>(ERROR_CANNOT_MAKE)},
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ExchangeFallbackTest : public ExchangeFilesTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(ExchangeFallbackTest, TheExchangeHappensOrSaysItDidNot) {
+    constexpr std::uint64_t kGuessed = 7;
+    const FallbackCase& c = GetParam();
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile(c.second, "second");
+    const std::string guessed = posix_testing::PrivateNameOf(kGuessed);
+    if (c.guessedTimes != 0) {
+        folder.MakeFile(guessed, "someone else's");
+        auto given = std::make_shared<int>(0);
+        const int times = c.guessedTimes;
+        posix_testing::ChoosePrivateNames([given, times]() -> std::uint64_t {
+            const int number = (*given)++;
+            return times < 0 || number < times ? kGuessed : kGuessed + number;
+        });
+    }
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf(c.second)), c.result);
+
+    Entries expected = c.result == 0 ? Entries{{"a.txt", "second"}, {c.second, "first"}}
+                                     : Entries{{"a.txt", "first"}, {c.second, "second"}};
+    if (c.guessedTimes != 0) expected[guessed] = "someone else's";
+    EXPECT_EQ(folder.Entries(), expected);
+    struct stat entry;
+    for (const std::string& name : {std::string("a.txt"), c.second}) {
+        ASSERT_EQ(lstat(folder.PathOf(name).c_str(), &entry), 0);
+        EXPECT_EQ(entry.st_nlink, 1u) << name << ": one name";
+    }
+    EXPECT_EQ(Trace(capture).back(), "result " + std::to_string(c.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallback, ExchangeFallbackTest, ::testing::ValuesIn(kFallbackCases),
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+
 // --- A shell that refuses a taken name
 // ----------------------------------------------------------------------
 
@@ -645,26 +715,29 @@ struct ChosenNameCase {
     std::vector<std::string> present;  // items already there, which are left alone
     std::vector<std::string> refused;  // names the plugin's rename is refused onto: taken meanwhile
     std::string collision;             // the name the plugin renames the first item to
-    bool trailingBackslash;
+    const char* trailing;              // the separators that end a folder's path as the host hands it out
 };
 
 const ChosenNameCase kChosenNameCases[] = {
-    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", false},
-    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", false},
-    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", false},
-    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", false},
-    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", false},
-    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", false},
-    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", true},
-    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", false},
-    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", true},
+    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", ""},
+    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", ""},
+    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", ""},
+    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", ""},
+    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", ""},
+    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", ""},
+    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", "\\"},
+    {"two folders ending in two separators", "one/", "two/", {"two (2)/"}, {}, "two (3)", "\\\\"},
+    {"two folders ending in three separators of both kinds", "one/", "two/", {}, {}, "two (2)", "\\/\\"},
+    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", ""},
+    {"two folders with a dot and a trailing separator", "one.d/", "two.d/", {}, {}, "two.d (2)", "\\"},
+    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", "\\"},
     {"non-ASCII names",
      "\xC3\xA9t\xC3\xA9.txt",
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
      {"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (2).txt"},
      {},
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (3).txt",
-     false},
+     ""},
 };
 
 void PrintTo(const ChosenNameCase& c, std::ostream* out) {
@@ -681,7 +754,7 @@ class ExchangeChosenNameTest : public ExchangeFilesTest,
         const std::string path =
             isFolder ? where.MakeFolder(name.substr(0, name.size() - 1)) : where.MakeFile(name, content);
         if (isFolder) where.MakeFile(name + "inside.txt", content);
-        return WithBackslashes(path) + (isFolder && GetParam().trailingBackslash ? "\\" : "");
+        return WithBackslashes(path) + (isFolder ? GetParam().trailing : "");
     }
     static std::string NameOf(const std::string& name) {
         return name.back() == '/' ? name.substr(0, name.size() - 1) : name;
