@@ -14,11 +14,11 @@ file(WRITE "${b}" "b\n")
 
 # The setter returns, the getter reads nil: what was written is said, and that it cannot be read back.
 tool_row(STATUS 1 ARGS set "${a}" --utc --modified "2015-05-05T05:05:05Z" --library "${CLAIMING_LIBRARY}" NO_OUT
-    ERR "filetime: the modification time of ${a} was written as 2015-05-05T05:05:05+00:00 but cannot be read back (ModificationDateXKZ is nil)")
+    ERR "filetime: ${a}: the modification time was written as 2015-05-05T05:05:05+00:00 but cannot be read back (ModificationDateXKZ is nil)")
 
 # ExchangeFilesXKZ returns 0, and both items are where they were.
 tool_row(STATUS 1 ARGS exchange "${a}" "${b}" --library "${CLAIMING_LIBRARY}" NO_OUT
-    ERR "filetime: ExchangeFilesXKZ returned 0 (exchanged), but the items were not exchanged: both items are where they were")
+    ERR "filetime: ${a}: not exchanged with ${b} after all (ExchangeFilesXKZ returned 0, but both items are where they were)")
 file(READ "${a}" aContent)
 file(READ "${b}" bContent)
 if(NOT aContent STREQUAL "a\n" OR NOT bContent STREQUAL "b\n")

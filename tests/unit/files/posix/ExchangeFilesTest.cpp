@@ -682,7 +682,8 @@ TEST_P(ExchangeFallbackTest, TheExchangeHappensOrSaysItDidNot) {
     DebugFlag = 1;
     DebugCapture capture;
 
-    EXPECT_EQ(Exchange(folder.PathOf("a.txt"), folder.PathOf(c.second)), c.result);
+    // In the system's own form: a path in Windows form that long is refused before the shell sees it.
+    EXPECT_EQ(ExchangeFilesXKZ(Item(folder.PathOf("a.txt")), Item(folder.PathOf(c.second))), c.result);
 
     Entries expected = c.result == 0 ? Entries{{"a.txt", "second"}, {c.second, "first"}}
                                      : Entries{{"a.txt", "first"}, {c.second, "second"}};
