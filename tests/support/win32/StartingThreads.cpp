@@ -27,9 +27,8 @@ struct HandleCloser {
 using Handle = std::unique_ptr<void, HandleCloser>;
 
 // ntdll's walk over the threads of a process (Windows since Vista, Wine): a handle to the thread after the
-// one given (null: the first), 0 while there is one. The thread snapshot of tlhelp32 would do too, but it
-// asks the wine server about every thread of the session: about 3 ms of each program's end, 12 ms on a loaded
-// machine, against 0.1 ms for this.
+// one given (null: the first), 0 while there is one. The thread snapshot of tlhelp32 would do too, but under
+// Wine it added about 3 ms to the end of each program (12 ms on a loaded machine), against 0.1 ms for this.
 using NextThreadFunction = LONG(NTAPI*)(HANDLE process, HANDLE thread, ACCESS_MASK access, ULONG attributes,
                                         ULONG flags, HANDLE* next);
 constexpr LONG kStatusSuccess = 0;
