@@ -5,26 +5,20 @@
 # documents. Run with -DCPACK=<cpack>
 # -DCPACK_CONFIG=<build>/CPackConfig.cmake in addition.
 include(${CMAKE_CURRENT_LIST_DIR}/ToolTestSupport.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/Packing.cmake)
 if(NOT CPACK OR NOT CPACK_CONFIG)
     message(FATAL_ERROR "run with -DCPACK=<cpack> -DCPACK_CONFIG=<build>/CPackConfig.cmake")
 endif()
 fresh_scratch()
 
-execute_process(COMMAND "${CPACK}" --config "${CPACK_CONFIG}" -G TGZ -B "${SCRATCH}"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-file(GLOB packages "${SCRATCH}/FileTime-*-linux-*.tar.gz")
-list(LENGTH packages count)
-if(NOT rc EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack: exit status ${rc}, packages '${packages}':\n${out}\n${err}")
-endif()
+pack_one(TGZ "${SCRATCH}" "FileTime-*-linux-*.tar.gz" packages)
 get_filename_component(name "${packages}" NAME)
 if(NOT name MATCHES "^FileTime-[0-9]+\\.[0-9]+\\.[0-9]+-linux-[^-]+\\.tar\\.gz$")
     fail("the package's name does not carry the version: ${name}")
 endif()
-file(READ "${packages}.sha256" checksumLine)
-file(SHA256 "${packages}" checksum)
-if(NOT checksumLine STREQUAL "${checksum}  ${name}\n")
-    fail("the checksum file reads '${checksumLine}', not '${checksum}  ${name}'")
+checksum_problem("${packages}" problem)
+if(problem)
+    fail("${problem}")
 endif()
 
 # Outside the build tree, where nothing of the build can stand in for what the package lacks.
@@ -73,21 +67,14 @@ tool_row(STATUS 0 ARGS --version OUT "filetime " "library: none that can be load
 tool_row(STATUS 3 ARGS get "${prefix}/note.txt" NO_OUT ERR "filetime: cannot load the FileTime library ${lookedAt}; ${way}")
 
 # --- The Debian package ------------------------------------------------------------------------------------
-execute_process(COMMAND "${CPACK}" --config "${CPACK_CONFIG}" -G DEB -B "${SCRATCH}/deb"
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-file(GLOB debs "${SCRATCH}/deb/*.deb")
-list(LENGTH debs count)
-if(NOT rc EQUAL 0 OR NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack -G DEB: exit status ${rc}, packages '${debs}':\n${out}\n${err}")
-endif()
+pack_one(DEB "${SCRATCH}/deb" "*.deb" debs)
 get_filename_component(debName "${debs}" NAME)
 if(NOT debName MATCHES "^filetime_[0-9]+\\.[0-9]+\\.[0-9]+_[a-z0-9]+\\.deb$")
     fail("the Debian package is not named as Debian names one (filetime_VERSION_ARCHITECTURE.deb): ${debName}")
 endif()
-file(READ "${debs}.sha256" checksumLine)
-file(SHA256 "${debs}" checksum)
-if(NOT checksumLine STREQUAL "${checksum}  ${debName}\n")
-    fail("the checksum file of ${debName} reads '${checksumLine}', not '${checksum}  ${debName}'")
+checksum_problem("${debs}" problem)
+if(problem)
+    fail("${problem}")
 endif()
 
 # What dpkg-deb lists: the files of every install rule, under /usr, and the LICENSE and the guide whenever
