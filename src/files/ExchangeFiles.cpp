@@ -9,7 +9,7 @@
 #include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 #include "text/FolderItemPath.h"
 
 namespace {
@@ -152,8 +152,8 @@ bool IsTaken(const WCHAR* path) {
     if (NamesAnEntry(path)) return true;
     const std::size_t kept = UnitsWithoutTrailingSeparators(path);
     if (path[kept] == 0) return false;
-    const ZeroedBlockGuard trimmed(PathListCopy(path, kept));
-    return trimmed.get() && NamesAnEntry(static_cast<const WCHAR*>(trimmed.get()));
+    const ZeroedBlock<WCHAR> trimmed(PathListCopy(path, kept));
+    return trimmed.get() && NamesAnEntry(trimmed.get());
 }
 
 // Whether the item at the path is a folder: a path ending in a separator names one, otherwise the file search
@@ -270,25 +270,25 @@ std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
     LPVOID handle = nullptr;
     int code = RenameItem(firstPath, secondPath, &handle);
     // A shell that refuses the taken name instead of picking a free one: the plugin picks it.
-    const ZeroedBlockGuard chosenBlock(code == ERROR_ALREADY_EXISTS ? CollisionPathBlock(secondPath)
-                                                                    : nullptr);
-    auto* chosen = static_cast<WCHAR*>(chosenBlock.get());
+    const ZeroedBlock<WCHAR> chosenBlock(code == ERROR_ALREADY_EXISTS ? CollisionPathBlock(secondPath)
+                                                                      : nullptr);
+    WCHAR* chosen = chosenBlock.get();
     if (code == ERROR_ALREADY_EXISTS) code = RenameOntoFreeName(firstPath, secondPath, chosen, &handle);
     if (code != 0) return code;  // nothing moved; the mapping handle is not the call's to read
 
     const NameMappings mappings(handle);
     TraceMappings(mappings.object());
     const WCHAR* reported = LastNewPath(mappings.object());
-    ZeroedBlockGuard collisionBlock(PathListCopy(reported));
+    const ZeroedBlock<WCHAR> collisionBlock(PathListCopy(reported));
     // The name the shell reported for the first item, or else the one the plugin chose.
-    const WCHAR* collisionPath = handle ? static_cast<const WCHAR*>(collisionBlock.get()) : chosen;
+    const WCHAR* collisionPath = handle ? collisionBlock.get() : chosen;
 
     if (handle && !collisionPath) {
         // The first item sits at a name of the shell's that cannot be copied for the renames to come: stop
         // before the second item moves, and put the first item back if a copy can be had now.
         if (DebugFlag) DebugLogMessage("no collision path");
-        const ZeroedBlockGuard retry(PathListCopy(reported));
-        if (retry.get()) UndoFirstRename(firstPath, secondPath, static_cast<const WCHAR*>(retry.get()));
+        const ZeroedBlock<WCHAR> retry(PathListCopy(reported));
+        if (retry.get()) UndoFirstRename(firstPath, secondPath, retry.get());
         return ERROR_NOT_ENOUGH_MEMORY;
     }
 
@@ -308,8 +308,8 @@ std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
     if (secondHandle) {
         // The item rename 2 moved sits at the shell's name: the second item, or the first one itself when
         // nothing was at the second path. Each goes back to its own path where that is free.
-        const ZeroedBlockGuard movedNow(PathListCopy(LastNewPath(secondMappings.object())));
-        const auto* moved = static_cast<const WCHAR*>(movedNow.get());
+        const ZeroedBlock<WCHAR> movedNow(PathListCopy(LastNewPath(secondMappings.object())));
+        const WCHAR* moved = movedNow.get();
         if (!collisionPath) {
             if (moved) UndoFirstRename(firstPath, secondPath, moved);
         } else {
@@ -334,9 +334,9 @@ std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
     if (code != 0 || thirdHandle) {
         // Rename 5: the second item back from the first path; then rename 4 brings the first item home from
         // wherever it is.
-        const ZeroedBlockGuard movedNow(thirdHandle ? PathListCopy(LastNewPath(thirdMappings.object()))
-                                                    : nullptr);
-        const auto* firstItemNow = thirdHandle ? static_cast<const WCHAR*>(movedNow.get()) : collisionPath;
+        const ZeroedBlock<WCHAR> movedNow(thirdHandle ? PathListCopy(LastNewPath(thirdMappings.object()))
+                                                      : nullptr);
+        const WCHAR* firstItemNow = thirdHandle ? movedNow.get() : collisionPath;
         if (UndoSecondRename(firstPath, secondPath, firstPath) == 0 && firstItemNow)
             UndoFirstRename(firstPath, secondPath, firstItemNow);
         return code != 0 ? code : ERROR_ALREADY_EXISTS;
@@ -375,7 +375,5 @@ std::int32_t ExchangeFilesXKZ(HostObject first, HostObject second) {
     }
 
     if (DebugFlag) DebugLogInt("result", result);
-    secondItem.Release();
-    firstItem.Release();
-    return result;
+    return result;  // the holders give the items back, the second first
 }
