@@ -18,11 +18,13 @@ class ZeroedBlock {
         block_ = nullptr;
         return block;
     }
-    // Frees the block before the scope ends; the holder is empty afterwards.
-    void FreeNow() {
+    // Frees the block held and takes another (or none).
+    void Reset(T* block = nullptr) {
         ZeroedFree(block_);
-        block_ = nullptr;
+        block_ = block;
     }
+    // Frees the block before the scope ends; the holder is empty afterwards.
+    void FreeNow() { Reset(); }
 
   private:
     T* block_;
