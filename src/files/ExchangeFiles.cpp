@@ -37,21 +37,20 @@ std::uint32_t MappingCount(const NameMappingObject* object) {
     return static_cast<std::uint32_t>(object->uNumberOfMappings);
 }
 
-void TracePaths(const char* sourceTag, const WCHAR* source, const char* targetTag, const WCHAR* target) {
-    if (DebugFlag) DebugLogWide(sourceTag, source);
-    if (DebugFlag) DebugLogWide(targetTag, target);
-}
+// The trace helpers below test the switch themselves, once for all their lines.
 
+// The object's address (0 for none) and then each of its mappings.
 void TraceMappings(const NameMappingObject* object) {
-    if (DebugFlag) DebugLogPointer("hNameMappings", object);
-    if (!object || !DebugFlag) return;
+    if (!DebugFlag) return;
+    DebugLogPointer("hNameMappings", object);
+    if (!object) return;
     DebugLogUnsigned("uNumberOfMappings", MappingCount(object));
     for (std::uint32_t i = 0; i < MappingCount(object); ++i) {
         const SHNAMEMAPPINGW* w = object->mappings + i;
-        if (DebugFlag) DebugLogInt("w->cchOldPath", w->cchOldPath);
-        if (DebugFlag) DebugLogInt("w->cchNewPath", w->cchNewPath);
-        if (DebugFlag) DebugLogWide("w->pszOldPath", w->pszOldPath);
-        if (DebugFlag) DebugLogWide("w->pszNewPath", w->pszNewPath);
+        DebugLogInt("w->cchOldPath", w->cchOldPath);
+        DebugLogInt("w->cchNewPath", w->cchNewPath);
+        DebugLogWide("w->pszOldPath", w->pszOldPath);
+        DebugLogWide("w->pszNewPath", w->pszNewPath);
     }
 }
 
@@ -235,9 +234,13 @@ struct StepLines {
     const WCHAR* second;
 };
 
-void TraceStep(const StepLines& lines) {
-    if (DebugFlag) DebugLogMessage(lines.step);
-    TracePaths(lines.firstTag, lines.first, lines.secondTag, lines.second);
+// The step's lines, after a lead line when it has one (an undo says which).
+void TraceStep(const StepLines& lines, const char* lead = nullptr) {
+    if (!DebugFlag) return;
+    if (lead) DebugLogMessage(lead);
+    DebugLogMessage(lines.step);
+    DebugLogWide(lines.firstTag, lines.first);
+    DebugLogWide(lines.secondTag, lines.second);
 }
 
 // A rename of the exchange: the step's lines, the rename, and the name the shell picked (when it picked one)
@@ -307,14 +310,12 @@ int PutBack(const WCHAR* from, const WCHAR* home, const char* homeTag) {
 // item first. While the second item stays on the first path, the first item stays where it is.
 void Undo(const ExchangeState& state) {
     if (state.secondItemAt && state.secondItemAt != state.secondPath) {
-        if (DebugFlag) DebugLogMessage("undo second rename");
-        TraceStep({"Rename5", "f1", state.firstPath, "f2", state.secondPath});
+        TraceStep({"Rename5", "f1", state.firstPath, "f2", state.secondPath}, "undo second rename");
         const int code = PutBack(state.secondItemAt, state.secondPath, "f2");
         if (code != 0 && state.secondItemAt == state.firstPath) return;
     }
     if (state.firstItemAt && state.firstItemAt != state.firstPath) {
-        if (DebugFlag) DebugLogMessage("undo first rename");
-        TraceStep({"Rename4", "f1", state.firstPath, "f2", state.secondPath});
+        TraceStep({"Rename4", "f1", state.firstPath, "f2", state.secondPath}, "undo first rename");
         PutBack(state.firstItemAt, state.firstPath, "f1");
     }
 }
