@@ -70,7 +70,8 @@ struct ShellOperation {
     int result = 0;
     bool mapped = false;  // a name-mapping object was handed out
 };
-const std::vector<ShellOperation>& ShellOperations();
+// A copy of the log, taken under the shell's lock, so that it holds while other threads go on.
+std::vector<ShellOperation> ShellOperations();
 void ClearShellOperations();
 // The next name-mapping object lists this many made-up mappings before the real one, as a shell may report
 // more than one; 0 disarms it.
