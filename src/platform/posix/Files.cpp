@@ -18,6 +18,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/FileTimeTicks.h"
+#include "platform/posix/Seams.h"
 #include "platform/posix/SystemPath.h"
 #include "platform/posix/Testing.h"
 
@@ -154,15 +155,8 @@ bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
     return false;
 }
 
-// The test records of the calls, kept only while a test asks for them.
-std::atomic<bool> recordingCalls{false};
 std::atomic<long> findFileCalls{0};
 std::atomic<long> createFileCalls{0};
-std::atomic<bool> birthTimesHidden{false};
-std::atomic<bool> timesStoredAsFat{false};
-std::mutex callsMutex;
-std::u16string lastFindFilePath;
-posix_testing::CreateFileCall lastCreateFileCall;
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
@@ -286,7 +280,7 @@ bool IsOutsideCommonRange(const struct timespec& time) {
 // date of the last access only and a write time to 2 seconds, exFAT an access time to 2 seconds; others
 // round to a second at most.
 long long RoundingOf(int fd, bool accessTime) {
-    if (timesStoredAsFat.load(std::memory_order_relaxed))
+    if (Seams.timesStoredAsFat.load(std::memory_order_relaxed))
         return (accessTime ? kSecondsPerDay : 2) * kNanosecondsPerSecond;
     struct statfs fileSystem;
     if (fstatfs(fd, &fileSystem) == 0) {
@@ -330,7 +324,8 @@ struct timespec StoredAsFat(const struct timespec& time, bool accessTime) {
 
 // utimensat, or what a FAT-like file system of a test would store of the times.
 int StoreTimes(int fd, const struct timespec (&times)[2]) {
-    if (!timesStoredAsFat.load(std::memory_order_relaxed)) return utimensat(fd, "", times, AT_EMPTY_PATH);
+    if (!Seams.timesStoredAsFat.load(std::memory_order_relaxed))
+        return utimensat(fd, "", times, AT_EMPTY_PATH);
     const struct timespec stored[2] = {StoredAsFat(times[0], true), StoredAsFat(times[1], false)};
     return utimensat(fd, "", stored, AT_EMPTY_PATH);
 }
@@ -366,9 +361,9 @@ void SetLastError(DWORD error) {
 
 HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     findFileCalls.fetch_add(1, std::memory_order_relaxed);
-    if (recordingCalls.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> lock(callsMutex);
-        NoteUnits(lastFindFilePath, path);
+    if (Seams.recordingFileCalls.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        NoteUnits(Seams.lastFindFilePath, path);
     }
     if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
 
@@ -409,7 +404,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
     data->ftLastWriteTime = FileTimeOf(entry.stx_mtime);
     data->ftLastAccessTime = FileTimeOf(entry.stx_atime);
-    if ((entry.stx_mask & STATX_BTIME) && !birthTimesHidden.load(std::memory_order_relaxed)) {
+    if ((entry.stx_mask & STATX_BTIME) && !Seams.birthTimesHidden.load(std::memory_order_relaxed)) {
         data->ftCreationTime = FileTimeOf(entry.stx_btime);
     } else {
         // No birth time on this file system: the earlier of the change and write times, as Wine reports.
@@ -435,16 +430,17 @@ BOOL FindClose(HANDLE search) {
 HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
     createFileCalls.fetch_add(1, std::memory_order_relaxed);
-    if (recordingCalls.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> lock(callsMutex);
-        NoteUnits(lastCreateFileCall.path, path);
-        lastCreateFileCall.nullPath = path == nullptr;
-        lastCreateFileCall.desiredAccess = desiredAccess;
-        lastCreateFileCall.shareMode = shareMode;
-        lastCreateFileCall.creationDisposition = creationDisposition;
-        lastCreateFileCall.flagsAndAttributes = flagsAndAttributes;
-        lastCreateFileCall.security = security;
-        lastCreateFileCall.templateFile = templateFile;
+    if (Seams.recordingFileCalls.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        posix_testing::CreateFileCall& call = Seams.lastCreateFileCall;
+        NoteUnits(call.path, path);
+        call.nullPath = path == nullptr;
+        call.desiredAccess = desiredAccess;
+        call.shareMode = shareMode;
+        call.creationDisposition = creationDisposition;
+        call.flagsAndAttributes = flagsAndAttributes;
+        call.security = security;
+        call.templateFile = templateFile;
     }
     if (!path) return Fail(ERROR_PATH_NOT_FOUND);
     if (creationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
@@ -516,33 +512,13 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 }
 
 namespace posix_testing {
-void HideBirthTimes(bool hide) {
-    birthTimesHidden = hide;
-}
-void StoreTimesAsFat(bool fat) {
-    timesStoredAsFat = fat;
-}
 long OpenHandles() {
     return openHandles.load();
-}
-void RecordFileServiceCalls(bool record) {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    recordingCalls = record;
-    lastFindFilePath.clear();
-    lastCreateFileCall = CreateFileCall{};
 }
 long FindFirstFileCalls() {
     return findFileCalls.load();
 }
-std::u16string LastFindFilePath() {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    return lastFindFilePath;
-}
 long CreateFileCalls() {
     return createFileCalls.load();
-}
-CreateFileCall LastCreateFileCall() {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    return lastCreateFileCall;
 }
 }  // namespace posix_testing

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +26,7 @@
 
 #include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
+#include "platform/posix/Seams.h"
 #include "platform/posix/SystemPath.h"
 #include "platform/posix/Testing.h"
 
@@ -35,17 +35,10 @@ namespace {
 // The highest k tried in "stem (k).ext" before giving up.
 constexpr long kMaxCollisionNumber = 100000;
 
-std::mutex shellMutex;  // guards everything below
-long shellCalls = 0;
-std::vector<std::pair<long, int>> armedFailures;                   // absolute call number, code
-std::vector<std::pair<long, std::function<void()>>> armedActions;  // absolute call number, action
-std::atomic<bool> noReplaceRenameMissing{false};                   // a test pretends the file system has none
-std::atomic<bool> recordingOperations{false};
-std::vector<posix_testing::ShellOperation> operationLog;
+std::mutex shellMutex;  // guards the list below
 // The objects handed out and not yet given back; the list keeps its storage, so that it grows only when
 // more objects are out at once than ever before.
 std::vector<void*> liveMappings;
-int mappingPadding = 0;  // made-up mappings listed before the real one in the next object
 
 // Units of a text, not terminated.
 struct Units {
@@ -78,12 +71,6 @@ void RunBeforeMove(std::function<void()>& beforeMove) {
 }
 
 // --- Moves without the system's no-replace rename ---------------------------------------------------------
-
-// What a test armed for the moves below: an action between the two steps of the next one, the refusal of a
-// link through a descriptor alone, and the numbers that private names are made of.
-std::function<void()> betweenFallbackSteps;         // guarded by shellMutex
-std::function<std::uint64_t()> privateNameNumbers;  // guarded by shellMutex
-std::atomic<bool> emptyPathLinksRefused{false};
 
 // An errno value, of a type of its own so that it never meets a Windows code: the moves below take it from
 // errno on the line of the system call that failed, and WindowsCodeOfMove translates it, once, for the
@@ -118,7 +105,7 @@ bool SameItem(const struct stat& one, const struct stat& other) {
 
 // The system's no-replace rename; where a test pretends the file system has none, the answer it gives there.
 int NoReplaceRename(const char* from, const char* to) {
-    if (noReplaceRenameMissing.load(std::memory_order_relaxed)) {
+    if (Seams.noReplaceRenameMissing.load(std::memory_order_relaxed)) {
         errno = EINVAL;
         return -1;
     }
@@ -128,9 +115,9 @@ int NoReplaceRename(const char* from, const char* to) {
 void RunBetweenFallbackSteps() {
     std::function<void()> action;
     {
-        std::lock_guard<std::mutex> lock(shellMutex);
-        action = std::move(betweenFallbackSteps);
-        betweenFallbackSteps = nullptr;
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        action = std::move(Seams.betweenFallbackSteps);
+        Seams.betweenFallbackSteps = nullptr;
     }
     if (action) action();
 }
@@ -150,8 +137,8 @@ std::string_view TextOf(const SystemPath& path) {
 bool PrivateNameNumber(std::uint64_t& number) {
     std::function<std::uint64_t()> chosen;
     {
-        std::lock_guard<std::mutex> lock(shellMutex);
-        chosen = privateNameNumbers;
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        chosen = Seams.privateNameNumbers;
     }
     if (chosen) {
         number = chosen();
@@ -226,7 +213,7 @@ SystemError TakeBackNewName(const char* to, const struct stat& item) {
 
 // A new name for the very item held open, whatever its old name names by now.
 SystemError LinkItem(int item, const char* to) {
-    if (!emptyPathLinksRefused.load(std::memory_order_relaxed)) {
+    if (!Seams.emptyPathLinksRefused.load(std::memory_order_relaxed)) {
         if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return kNoError;
         if (errno != ENOENT) return LastSystemError();
     }
@@ -406,9 +393,13 @@ std::u16string Wide(const std::string& ascii) {
 
 // The object for one item renamed on collision, after the made-up mappings a test asked for.
 void* NameMappingFor(const PieceText& oldPath, const PieceText& newPath) {
+    int padding = 0;
+    {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        padding = Seams.mappingPadding;
+        Seams.mappingPadding = 0;
+    }
     std::lock_guard<std::mutex> lock(shellMutex);
-    const int padding = mappingPadding;
-    mappingPadding = 0;
     if (padding == 0) {
         const MappingTexts only{oldPath, newPath};
         return NewNameMapping(&only, 1);
@@ -562,30 +553,12 @@ std::u16string Copy(Units units) {
 }  // namespace
 
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
-    int result = 0;
-    bool failedOnPurpose = false;
-    // Run without the lock, so that it may use the shell itself; dropped unrun when nothing moves.
-    std::function<void()> beforeMove;
-    {
-        std::lock_guard<std::mutex> lock(shellMutex);
-        const long call = ++shellCalls;
-        for (auto armed = armedActions.begin(); armed != armedActions.end(); ++armed) {
-            if (armed->first == call) {
-                beforeMove = std::move(armed->second);
-                armedActions.erase(armed);
-                break;
-            }
-        }
-        if (!operation) return ERROR_INVALID_PARAMETER;
-        for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
-            if (armed->first == call) {
-                result = armed->second;
-                armedFailures.erase(armed);
-                failedOnPurpose = true;
-                break;
-            }
-        }
-    }
+    // The action runs without a lock, so that it may use the shell itself; dropped unrun when nothing moves.
+    ArmedShellCall armed = TakeArmedShellCall();
+    if (!operation) return ERROR_INVALID_PARAMETER;
+    std::function<void()>& beforeMove = armed.beforeMove;
+    const bool failedOnPurpose = armed.fails;
+    int result = failedOnPurpose ? armed.code : 0;
 
     if (!failedOnPurpose) {
         operation->fAnyOperationsAborted = FALSE;
@@ -599,7 +572,7 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
         }
     }
 
-    if (recordingOperations.load(std::memory_order_relaxed)) {
+    if (Seams.recordingShellOperations.load(std::memory_order_relaxed)) {
         posix_testing::ShellOperation entry;
         entry.function = operation->wFunc;
         entry.flags = operation->fFlags;
@@ -607,8 +580,8 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
         entry.to = Copy(FirstEntry(operation->pTo));
         entry.result = result;
         entry.mapped = !failedOnPurpose && operation->hNameMappings != nullptr;
-        std::lock_guard<std::mutex> lock(shellMutex);
-        if (recordingOperations) operationLog.push_back(std::move(entry));
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        if (Seams.recordingShellOperations) Seams.shellOperations.push_back(std::move(entry));
     }
     return result;
 }
@@ -628,64 +601,13 @@ void SHFreeNameMappings(HANDLE nameMappings) {
 }
 
 namespace posix_testing {
-void FailNthShellOperation(long n, int code) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    if (n <= 0) {
-        armedFailures.clear();
-        return;
-    }
-    armedFailures.emplace_back(shellCalls + n, code);
-}
-void RunBeforeNthShellRename(long n, std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    if (n <= 0) {
-        armedActions.clear();
-        return;
-    }
-    armedActions.emplace_back(shellCalls + n, std::move(action));
-}
-void PretendNoReplaceRenameMissing(bool missing) {
-    noReplaceRenameMissing = missing;
-}
-void RunBetweenFallbackSteps(std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    betweenFallbackSteps = std::move(action);
-}
-void RefuseEmptyPathLinks(bool refuse) {
-    emptyPathLinksRefused = refuse;
-}
-void ChoosePrivateNames(std::function<std::uint64_t()> numbers) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    privateNameNumbers = std::move(numbers);
-}
 std::string PrivateNameOf(std::uint64_t number) {
     char name[kPrivateNameLength + 1];
     SpellPrivateName(number, name);
     return name;
 }
-void RecordShellOperations(bool record) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    recordingOperations = record;
-    if (!record) std::vector<ShellOperation>().swap(operationLog);
-}
-long ShellOperationCalls() {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    return shellCalls;
-}
 long LiveNameMappings() {
     std::lock_guard<std::mutex> lock(shellMutex);
     return static_cast<long>(liveMappings.size());
-}
-std::vector<ShellOperation> ShellOperations() {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    return operationLog;
-}
-void PadNextNameMapping(int extraMappings) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    mappingPadding = extraMappings > 0 ? extraMappings : 0;
-}
-void ClearShellOperations() {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    operationLog.clear();
 }
 }  // namespace posix_testing

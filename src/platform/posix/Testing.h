@@ -10,6 +10,11 @@
 
 namespace posix_testing {
 
+// Disarms every seam below and forgets what was recorded, as when the library is loaded: no failure or action
+// armed, no sink, every pretence off, nothing recorded. The counts are kept. A test fixture calls it when a
+// test begins and when it ends, so that a test arms only what it needs and leaves nothing armed.
+void ResetSeams();
+
 // The global heap. FailNthGlobalAlloc(n) makes the n-th GlobalAlloc from now fail (1: the next one);
 // 0 disarms it. A failed call counts as a call but creates no block.
 void FailNthGlobalAlloc(long n);
