@@ -22,6 +22,7 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/DisarmedSeams.h"
 #include "support/FileSystems.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
@@ -46,18 +47,13 @@ constexpr SystemTime kWriteBefore = {1510000000, 222222222};
 const SystemTime kNew = {1614834367, 890123400};
 
 // Every test records the calls and ends with as many handles open as it began with.
-class Win32FileServicesTest : public ::testing::Test {
+class Win32FileServicesTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
-        posix_testing::HideBirthTimes(false);
-        posix_testing::StoreTimesAsFat(false);
     }
     void TearDown() override {
-        posix_testing::RecordFileServiceCalls(false);
-        posix_testing::HideBirthTimes(false);
-        posix_testing::StoreTimesAsFat(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
 

@@ -21,6 +21,7 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/DisarmedSeams.h"
 #include "support/ShellRename.h"
 #include "support/TemporaryFolder.h"
 
@@ -30,27 +31,13 @@ constexpr FILEOP_FLAGS kCollisionFlags = 0x041C;  // silent, rename on collision
 constexpr FILEOP_FLAGS kMappingFlags = 0x043C;    // the same, with the name-mapping object
 constexpr FILEOP_FLAGS kPlainFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
 
-class Win32ShellServicesTest : public ::testing::Test {
+class Win32ShellServicesTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
-        posix_testing::RunBetweenFallbackSteps(nullptr);
-        posix_testing::RefuseEmptyPathLinks(false);
-        posix_testing::ChoosePrivateNames(nullptr);
         mappingsAtStart_ = posix_testing::LiveNameMappings();
-        posix_testing::PadNextNameMapping(0);
         posix_testing::RecordShellOperations(true);
     }
     void TearDown() override {
-        posix_testing::RecordShellOperations(false);
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
-        posix_testing::RunBetweenFallbackSteps(nullptr);
-        posix_testing::RefuseEmptyPathLinks(false);
-        posix_testing::ChoosePrivateNames(nullptr);
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
     }
 
