@@ -93,7 +93,7 @@ struct NamedSlot {
     std::uint64_t openState = 0;
 };
 
-NamedSlot Named(HANDLE handle, HandleKind kind) {
+NamedSlot SlotNamedBy(HANDLE handle, HandleKind kind) {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     NamedSlot named;
     if ((value & 3) != static_cast<std::uintptr_t>(kind)) return named;
@@ -138,8 +138,8 @@ HANDLE NewSearchHandle() {
 
 // Closes the handle's slot when the handle is open and of the kind: the slot keeps its generation, so that
 // the same value closes nothing a second time. False otherwise, with ERROR_INVALID_HANDLE.
-bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
-    const NamedSlot named = Named(handle, kind);
+bool CloseSlot(HANDLE handle, HandleKind kind, std::size_t& index) {
+    const NamedSlot named = SlotNamedBy(handle, kind);
     if (named.slot) {
         std::uint64_t state = named.slot->load(std::memory_order_acquire);
         while ((state & ~kWriteAccess) == named.openState) {
@@ -160,7 +160,8 @@ std::atomic<long> createFileCalls{0};
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
-HANDLE Fail(DWORD error) {
+// The failed handle, with the error as the last error.
+HANDLE InvalidHandleWith(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
@@ -293,7 +294,7 @@ long long RoundingOf(int fd, bool accessTime) {
 
 // Whether the file system kept the time asked for (an omitted one always): exactly, or rounded down within
 // its resolution. A time it cannot store is clamped to the end of its range instead, further away.
-bool Kept(int fd, const struct timespec& asked, const struct timespec& stored, bool accessTime) {
+bool KeptAsAsked(int fd, const struct timespec& asked, const struct timespec& stored, bool accessTime) {
     if (asked.tv_nsec == UTIME_OMIT) return true;
     if (stored.tv_sec == asked.tv_sec && stored.tv_nsec == asked.tv_nsec) return true;
     // In whole seconds first: the distance to the end of a range can pass a count of nanoseconds.
@@ -340,8 +341,8 @@ DWORD WriteTimes(int fd, const struct timespec (&times)[2]) {
     struct stat before;
     struct stat after;
     if (fstat(fd, &before) != 0 || StoreTimes(fd, times) != 0) return WindowsErrorFromErrno(errno);
-    if (fstat(fd, &after) == 0 && Kept(fd, times[0], after.st_atim, true) &&
-        Kept(fd, times[1], after.st_mtim, false)) {
+    if (fstat(fd, &after) == 0 && KeptAsAsked(fd, times[0], after.st_atim, true) &&
+        KeptAsAsked(fd, times[1], after.st_mtim, false)) {
         return 0;
     }
     const struct timespec old[2] = {before.st_atim, before.st_mtim};
@@ -365,7 +366,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         std::lock_guard<std::mutex> lock(Seams.mutex);
         NoteUnits(Seams.lastFindFilePath, path);
     }
-    if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
+    if (!path || !data) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     std::size_t length = 0;
     while (path[length]) ++length;
@@ -379,22 +380,22 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     // The entry's own name: the units after the last separator.
     std::size_t nameStart = nameEnd;
     while (nameStart > 0 && !IsSeparator(form, path[nameStart - 1])) --nameStart;
-    if (nameStart == nameEnd) return Fail(ERROR_FILE_NOT_FOUND);
+    if (nameStart == nameEnd) return InvalidHandleWith(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
     // An exact name: in a POSIX path '*' and '?' are characters of it, as the open reads them. In Windows
     // form they ask for a pattern, which would find another item than the one named: none is found.
     if (form == PathForm::kWindows) {
         for (std::size_t at = 0; at < nameLength; ++at) {
-            if (name[at] == u'*' || name[at] == u'?') return Fail(ERROR_INVALID_NAME);
+            if (name[at] == u'*' || name[at] == u'?') return InvalidHandleWith(ERROR_INVALID_NAME);
         }
     }
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path, length)) return Fail(error);
+    if (const DWORD error = systemPath.Spell(path, length)) return InvalidHandleWith(error);
     struct statx entry;
     if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &entry) != 0) {
-        return Fail(WindowsErrorFromErrno(errno));
+        return InvalidHandleWith(WindowsErrorFromErrno(errno));
     }
 
     std::memset(data, 0, sizeof *data);
@@ -424,7 +425,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
 BOOL FindClose(HANDLE search) {
     std::size_t index = 0;
-    return Release(search, HandleKind::Search, index) ? TRUE : FALSE;
+    return CloseSlot(search, HandleKind::Search, index) ? TRUE : FALSE;
 }
 
 HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
@@ -442,12 +443,12 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
         call.security = security;
         call.templateFile = templateFile;
     }
-    if (!path) return Fail(ERROR_PATH_NOT_FOUND);
-    if (creationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+    if (!path) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
+    if (creationDisposition != OPEN_EXISTING) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path)) return Fail(error);
-    if (systemPath.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    if (const DWORD error = systemPath.Spell(path)) return InvalidHandleWith(error);
+    if (systemPath.empty()) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;
     // The handle keeps a path-only descriptor, which reaches the item without opening it: a device, FIFO or
@@ -455,14 +456,14 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     // those of the very item the handle then names, whatever takes its name meanwhile. The times are written
     // through it too; a write to the item's content is not offered.
     const int fd = open(systemPath.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
+    if (fd < 0) return InvalidHandleWith(WindowsErrorFromErrno(errno));
     struct stat entry;
     const DWORD error = fstat(fd, &entry) != 0
                             ? WindowsErrorFromErrno(errno)
                             : OpenError(fd, entry, wantsRead, wantsWrite, flagsAndAttributes);
     if (error) {
         close(fd);
-        return Fail(error);
+        return InvalidHandleWith(error);
     }
 
     HANDLE file = NewFileHandle(fd, wantsWrite);
@@ -472,7 +473,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
 
 BOOL CloseHandle(HANDLE handle) {
     std::size_t fd = 0;
-    if (!Release(handle, HandleKind::File, fd)) return FALSE;
+    if (!CloseSlot(handle, HandleKind::File, fd)) return FALSE;
     close(static_cast<int>(fd));
     return TRUE;
 }
@@ -481,7 +482,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
                  const FILETIME* lastWriteTime) {
     // The state is read once: closing a handle that another thread is still using is the caller's fault, as
     // on Windows.
-    const NamedSlot named = Named(file, HandleKind::File);
+    const NamedSlot named = SlotNamedBy(file, HandleKind::File);
     const std::uint64_t state = named.slot ? named.slot->load(std::memory_order_acquire) : 0;
     if (!named.slot || (state & ~kWriteAccess) != named.openState) {
         SetLastError(ERROR_INVALID_HANDLE);

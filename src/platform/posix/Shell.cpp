@@ -40,14 +40,14 @@ std::mutex shellMutex;  // guards the list below
 // more objects are out at once than ever before.
 std::vector<void*> liveMappings;
 
-// Units of a text, not terminated.
-struct Units {
+// The units of a text, not terminated: where they start and how many.
+struct UnitSpan {
     const WCHAR* data = nullptr;
     std::size_t size = 0;
 };
 
-Units FirstEntry(PCZZWSTR list) {
-    Units entry{list, 0};
+UnitSpan FirstEntry(PCZZWSTR list) {
+    UnitSpan entry{list, 0};
     if (list) {
         while (list[entry.size]) ++entry.size;
     }
@@ -55,7 +55,7 @@ Units FirstEntry(PCZZWSTR list) {
 }
 
 // A path without separators at its end (a root stays as it is).
-Units WithoutTrailingSeparators(Units path) {
+UnitSpan WithoutTrailingSeparators(UnitSpan path) {
     const PathForm form = FormOf(path.data, path.size);
     while (path.size > 1 && IsSeparator(form, path.data[path.size - 1])) --path.size;
     return path;
@@ -327,11 +327,11 @@ SystemError RenameNoReplace(const char* from, const char* to, std::function<void
     return MoveWithoutNoReplaceRename(from, to);
 }
 
-// A text of a few pieces, written one after the other.
-class PieceText {
+// A path of a mapping in a few pieces (the target's units around a number), written one after the other.
+class PathPieces {
   public:
-    PieceText& Add(const WCHAR* units, std::size_t count) {
-        pieces_[pieces_used_++] = Units{units, count};
+    PathPieces& Add(const WCHAR* units, std::size_t count) {
+        pieces_[pieces_used_++] = UnitSpan{units, count};
         length_ += count;
         return *this;
     }
@@ -347,14 +347,14 @@ class PieceText {
     }
 
   private:
-    Units pieces_[5];
+    UnitSpan pieces_[5];
     std::size_t pieces_used_ = 0;
     std::size_t length_ = 0;
 };
 
 struct MappingTexts {
-    PieceText oldPath;
-    PieceText newPath;
+    PathPieces oldPath;
+    PathPieces newPath;
 };
 
 // One block: the object, its records, then their texts. Called with shellMutex held.
@@ -392,7 +392,7 @@ std::u16string Wide(const std::string& ascii) {
 }
 
 // The object for one item renamed on collision, after the made-up mappings a test asked for.
-void* NameMappingFor(const PieceText& oldPath, const PieceText& newPath) {
+void* NameMappingFor(const PathPieces& oldPath, const PathPieces& newPath) {
     int padding = 0;
     {
         std::lock_guard<std::mutex> lock(Seams.mutex);
@@ -451,7 +451,7 @@ struct NumberPlace {
 
 // 0, or the error of a source gone since the rename: only a name with an extension asks whether the source
 // is a folder.
-int FindNumberPlace(Units target, const SystemPath& from, const SystemPath& to, NumberPlace& place) {
+int FindNumberPlace(UnitSpan target, const SystemPath& from, const SystemPath& to, NumberPlace& place) {
     std::size_t nameAt = target.size;
     const PathForm targetForm = FormOf(target.data, target.size);
     while (nameAt > 0 && !IsSeparator(targetForm, target.data[nameAt - 1])) --nameAt;
@@ -474,13 +474,13 @@ int FindNumberPlace(Units target, const SystemPath& from, const SystemPath& to, 
 }
 
 // The name-mapping object for the source renamed to the target numbered with `digits` (" (k)").
-void* MappingOfNumberedName(Units source, Units target, std::size_t numberAt, const char* digits,
+void* MappingOfNumberedName(UnitSpan source, UnitSpan target, std::size_t numberAt, const char* digits,
                             std::size_t digitCount) {
     WCHAR numberUnits[24];
     for (std::size_t at = 0; at < digitCount; ++at) numberUnits[at] = static_cast<WCHAR>(digits[at]);
-    PieceText oldText;
+    PathPieces oldText;
     oldText.Add(source.data, source.size);
-    PieceText newText;
+    PathPieces newText;
     newText.Add(target.data, numberAt)
         .Add(numberUnits, digitCount)
         .Add(target.data + numberAt, target.size - numberAt);
@@ -489,8 +489,8 @@ void* MappingOfNumberedName(Units source, Units target, std::size_t numberAt, co
 
 // The rename onto a taken target with FOF_RENAMEONCOLLISION: onto the first free "stem (k).ext" beside it,
 // k from 2, with the name-mapping object when the operation asks for it.
-int RenameOnCollision(SHFILEOPSTRUCTW& operation, Units target, const SystemPath& from, const SystemPath& to,
-                      std::function<void()>& beforeMove) {
+int RenameOnCollision(SHFILEOPSTRUCTW& operation, UnitSpan target, const SystemPath& from,
+                      const SystemPath& to, std::function<void()>& beforeMove) {
     NumberPlace place;
     if (const int missing = FindNumberPlace(target, from, to, place); missing != 0) return missing;
     const std::string_view spelled(to.c_str(), to.size());
@@ -518,8 +518,8 @@ int RenameOnCollision(SHFILEOPSTRUCTW& operation, Units target, const SystemPath
 // The rename of the first source onto the first target, which it never replaces; onto a taken target, the
 // collision rename when the operation asks for one.
 int Rename(SHFILEOPSTRUCTW& operation, std::function<void()>& beforeMove) {
-    const Units source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
-    const Units target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
+    const UnitSpan source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
+    const UnitSpan target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
     SystemPath from;
     SystemPath to;
     const DWORD fromSpelling = from.Spell(source.data, source.size);
@@ -546,7 +546,7 @@ int Rename(SHFILEOPSTRUCTW& operation, std::function<void()>& beforeMove) {
     return RenameOnCollision(operation, target, from, to, beforeMove);
 }
 
-std::u16string Copy(Units units) {
+std::u16string Copy(UnitSpan units) {
     return std::u16string(units.data ? units.data : u"", units.size);
 }
 

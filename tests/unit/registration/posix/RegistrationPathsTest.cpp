@@ -354,7 +354,7 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
     const std::string longDeclaration = "Alpha(" + std::string(990, 'x') + ") as date";
     const std::string longClassName(100 - std::string("FileTimeExtensionXKZ").size(), 'W');  // one too many
     struct Case {
-        const char* what;
+        const char* name;
         std::string declaration;
         std::string className;
     };
@@ -363,7 +363,7 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
         {"module name", "Alpha(UTC as boolean = false) as date", longClassName},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         StartHost(2015.0);
         SyntheticClass synthetic;
         SyntheticGlobals globals;

@@ -53,7 +53,7 @@ class FileLongPathTest : public ::testing::Test, DisarmedSeams {
 };
 
 struct PrefixCase {
-    const char* what;
+    const char* name;
     std::u16string path;
     std::u16string reaching;
 };
@@ -76,7 +76,7 @@ TEST_F(FileLongPathTest, OnlyALongPathWithoutThePrefixGainsItBeforeItsWholePath)
         {"empty", u"", u""},
     };
     for (const PrefixCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const std::u16string reaching = PathReachingTheOpen(c.path);
         EXPECT_EQ(reaching, c.reaching);
         EXPECT_FALSE(posix_testing::LastCreateFileCall().nullPath);
