@@ -4,12 +4,16 @@
 // a short one as the next argument or joined to it (-r FILE, -rFILE), and short switches may be grouped.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace filetime_tool {
+
+struct ParsedCommandLine;
+struct SessionOptions;
 
 struct OptionSpec {
     const char* name;  // "--utc"
@@ -18,12 +22,19 @@ struct OptionSpec {
     bool repeatable = false;  // may be given more than once, each value kept in order
 };
 
+// A command as the tool's table lists it (tools/CommandTable.h): what the parser checks, what runs it and
+// what its help says.
 struct CommandSpec {
     const char* name;
     std::vector<OptionSpec> options;  // beside the global ones
     std::size_t minOperands;
     std::size_t maxOperands;
     const char* operandNames;  // for the messages: "PATH..."
+    // Runs the command once the line is parsed, with the session options it gives; the status to exit with.
+    int (*run)(const ParsedCommandLine& commandLine, const SessionOptions& options, std::ostream& out,
+               std::ostream& err);
+    std::string (*usage)();  // the command's help text, before the options of every command
+    const char* overview;    // its lines in the overview's list of commands
 };
 
 // Accepted by every command: --library PATH, --host-version V, --trace, --help (-h), --version (-V).

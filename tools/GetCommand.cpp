@@ -2,42 +2,12 @@
 #include <algorithm>
 #include <ostream>
 
-#include "standin/StandInHost.h"
-#include "tools/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/Json.h"
 #include "tools/Paths.h"
 #include "tools/ToolError.h"
 
 namespace filetime_tool {
-
-std::string DateText(const std::optional<DateReading>& reading) {
-    return reading ? FormatIso8601(reading->fields, reading->offsetSeconds) : "nil";
-}
-
-std::string Utf8ForJson(const std::string& text) {
-    if (standin::ConvertText(text, standin::kEncodingUTF8, standin::kEncodingUTF16)) return text;
-    std::string shown = text;
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-    }
-    return shown;
-}
-
-std::optional<std::string> ForOnePath(std::ostream& out, std::ostream& err,
-                                      const std::function<void()>& work) {
-    try {
-        work();
-        return std::nullopt;
-    } catch (const ToolError& error) {
-        if (error.status() != kExitFailed) throw;
-        out.flush();
-        err << "filetime: " << error.what() << '\n';
-        err.flush();
-        return std::string(error.what());
-    }
-}
-
 namespace {
 
 struct ShortMemberName {
@@ -162,13 +132,6 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
         out << document.Text();
     }
     return allRead ? kExitSuccess : kExitFailed;
-}
-
-JsonValue JsonDocumentFor(const PluginSession& session) {
-    JsonValue document = JsonValue::EmptyObject();
-    document.Add("hostVersion",
-                 session.hostVersion() ? JsonValue(HostVersionText(*session.hostVersion())) : JsonValue());
-    return document;
 }
 
 }  // namespace filetime_tool

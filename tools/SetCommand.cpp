@@ -107,25 +107,6 @@ std::vector<TimeToSet> ReferenceTimes(PluginSession& session, const std::string&
 
 }  // namespace
 
-const char* TimeWords(TimeKind kind) {
-    switch (kind) {
-        case TimeKind::Modified:
-            return "modification time";
-        case TimeKind::Accessed:
-            return "access time";
-        case TimeKind::Created:
-            return "creation time";
-    }
-    return "time";
-}
-
-std::string MemberNameFor(TimeKind kind, bool dateTime) {
-    const char* stem = kind == TimeKind::Modified   ? "Modification"
-                       : kind == TimeKind::Accessed ? "Access"
-                                                    : "Creation";
-    return std::string(stem) + (dateTime ? "DateTimeXKZ" : "DateXKZ");
-}
-
 int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out, std::ostream& err) {
     std::vector<TimeToSet> times = request.times;
     if (!request.reference.empty()) {

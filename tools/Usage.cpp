@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/CommandTable.h"
 #include "tools/ExchangeResult.h"
 
 namespace filetime_tool {
@@ -24,24 +25,23 @@ constexpr char kGlobalOptionsText[] =
     "-- -name.txt). A value follows its option as the next argument or after = (--library=PATH); a\n"
     "short option takes it joined as well (-rFILE).\n";
 
-constexpr char kOverview[] =
+constexpr char kOverviewHead[] =
     "Usage: filetime [OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
     "\n"
     "Loads the FileTime plugin library as the host does, runs its start-up with a host of the chosen\n"
     "version, and calls the members it registered.\n"
     "\n"
-    "Commands:\n"
-    "  members [--json]                          what the plugin registers with the host\n"
-    "  get PATH... [--utc] [--datetime] [--member NAME]... [--values | --json]\n"
-    "                                            the date members of each path\n"
-    "  set PATH... [--modified DATE] [--accessed DATE] [--created DATE] [--reference FILE]\n"
-    "      [--utc] [--datetime] [--quiet | --json]\n"
-    "                                            write times through the setters and read them back\n"
-    "  exchange A B [--json]                     swap the names of A and B with ExchangeFilesXKZ\n"
-    "  demo [--keep]                             get, set and exchange on a scratch folder\n"
-    "  help [COMMAND]                            this text, or the details of a command\n"
+    "Commands:\n";
+constexpr char kOverviewTail[] =
     "\n"
     "Run filetime help COMMAND (or filetime COMMAND --help) for the details of a command.\n";
+
+// The overview: the commands as the table lists them.
+std::string OverviewText() {
+    std::string text = kOverviewHead;
+    for (const CommandSpec& command : ToolCommands()) text += command.overview;
+    return text + kOverviewTail;
+}
 
 constexpr char kMembers[] =
     "Usage: filetime members [--json] [--host-version V]\n"
@@ -134,7 +134,25 @@ constexpr char kHelp[] =
     "\n"
     "The overview, or the details of a command (the same as filetime COMMAND --help).\n";
 
-std::string ExchangeText() {
+}  // namespace
+
+std::string MembersUsage() {
+    return kMembers;
+}
+std::string GetUsage() {
+    return kGet;
+}
+std::string SetUsage() {
+    return kSet;
+}
+std::string DemoUsage() {
+    return kDemo;
+}
+std::string HelpUsage() {
+    return kHelp;
+}
+
+std::string ExchangeUsage() {
     std::string text =
         "Usage: filetime exchange A B [--json]\n"
         "\n"
@@ -160,8 +178,6 @@ std::string ExchangeText() {
     return text;
 }
 
-}  // namespace
-
 constexpr char kExitStatusText[] =
     "Exit status:\n"
     "  0   done: every path, every time as asked\n"
@@ -175,22 +191,8 @@ constexpr char kExitStatusText[] =
     "  70  a fault of this program\n";
 
 std::string UsageText(const std::string& command) {
-    std::string text;
-    if (command == "members") {
-        text = kMembers;
-    } else if (command == "get") {
-        text = kGet;
-    } else if (command == "set") {
-        text = kSet;
-    } else if (command == "exchange") {
-        text = ExchangeText();
-    } else if (command == "demo") {
-        text = kDemo;
-    } else if (command == "help") {
-        text = kHelp;
-    } else {
-        text = kOverview;
-    }
+    const CommandSpec* row = FindToolCommand(command);
+    const std::string text = row ? row->usage() : OverviewText();
     return text + "\n" + kGlobalOptionsText + "\n" + kExitStatusText;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
     // (the current folder may have changed in between).
     const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
     if (needed == 0) return nullptr;
-    const ZeroedBlockGuard whole(TextBlock(needed));
-    auto* wholePath = static_cast<WCHAR*>(whole.get());
+    const ZeroedBlock<WCHAR> whole(TextBlock(needed));
+    WCHAR* wholePath = whole.get();
     if (!wholePath) return nullptr;
     const DWORD written = GetFullPathNameW(path, needed, wholePath, nullptr);
     if (written == 0 || written >= needed) return nullptr;

@@ -6,7 +6,7 @@
 #include "hostapi/HostVersions.h"
 #include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 #include "text/HighBytes.h"
 #include "text/NativeTextToHostString.h"
 
@@ -169,7 +169,7 @@ void HostTextView::ComputeUTF16() {
 
     // Text in the other byte order is exchanged into a new block; the block owned before is freed.
     if (length > 0 && units[0] == kSwappedByteOrderMark) {
-        ZeroedBlockGuard previous(ownedBlock_);
+        ZeroedBlock<void> previous(ownedBlock_);
         ownedBlock_ = nullptr;
         auto* block = static_cast<WCHAR*>(UnitBlock(length));
         if (!block) return;

@@ -14,6 +14,9 @@ namespace {
 constexpr std::time_t kSecondsPerDay = 86'400;
 
 // --- The C library's zone, brought up to date with TZ ----------------------------------------------------
+// A copy of the POSIX stand-in's RefreshLocalZone (src/platform/posix/LocalZone.cpp), on purpose: the stand-in
+// host includes nothing of src/, as a host built apart from the plugin would not, and src/ includes only its
+// own layer folders, so no file lies below both for them to share. A change here belongs there too.
 
 // What tzset leaves visible of the zone it read; a tzset by another caller to another zone changes it.
 struct VisibleZone {

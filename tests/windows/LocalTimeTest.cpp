@@ -53,7 +53,7 @@ std::string Shown(const SYSTEMTIME& t) {
 
 struct ServiceRow {
     const char* zone;  // TZ of the process
-    const char* what;
+    const char* name;
     Fields6 local;
     Fields6 utc;
 };
@@ -86,8 +86,8 @@ TEST(TzSpecificLocalTimeToSystemTimeTest, ReadsTheRepeatedAndTheSkippedHourWithT
         ++rows;
         const SYSTEMTIME local = SystemTimeOf(row.local);
         SYSTEMTIME utc{};
-        ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc)) << row.what;
-        EXPECT_EQ(Shown(utc), Shown(SystemTimeOf(row.utc))) << row.zone << ", " << row.what;
+        ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc)) << row.name;
+        EXPECT_EQ(Shown(utc), Shown(SystemTimeOf(row.utc))) << row.zone << ", " << row.name;
     }
     EXPECT_GT(rows, 0) << "no rows for TZ=" << tz;
 }

@@ -15,7 +15,8 @@
 
 namespace {
 
-DWORD Fail(DWORD error) {
+// No length (a failure), with the error as the last error.
+DWORD NoPathWith(DWORD error) {
     SetLastError(error);
     return 0;
 }
@@ -94,10 +95,10 @@ DWORD WholeWindowsFormPath(const WCHAR* name, std::size_t count, std::u16string&
 }  // namespace
 
 DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
-    if (!fileName) return Fail(ERROR_INVALID_PARAMETER);
+    if (!fileName) return NoPathWith(ERROR_INVALID_PARAMETER);
     std::size_t count = 0;
     while (fileName[count]) ++count;
-    if (count == 0) return Fail(ERROR_INVALID_NAME);
+    if (count == 0) return NoPathWith(ERROR_INVALID_NAME);
 
     std::u16string whole;
     // What separates the names of the result: a name given back as it is keeps its form.
@@ -106,7 +107,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
         whole.assign(fileName, count);
         if (FormOf(fileName, count) == PathForm::kWindows) separators = u"/\\";
     } else if (const DWORD error = WholeWindowsFormPath(fileName, count, whole)) {
-        return Fail(error);
+        return NoPathWith(error);
     }
 
     if (!buffer || whole.size() >= bufferLength) return static_cast<DWORD>(whole.size() + 1);

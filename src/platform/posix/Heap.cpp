@@ -3,20 +3,20 @@
 #include <cstdlib>
 
 #include "platform/Win32.h"
+#include "platform/posix/Seams.h"
 #include "platform/posix/Testing.h"
 
 namespace {
 std::atomic<long> allocCalls{0};
 std::atomic<long> liveBlocks{0};
-std::atomic<long> failAtCall{0};  // absolute call number that fails; 0: none
 std::atomic<SIZE_T> lastBytes{0};
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     const long call = ++allocCalls;
     lastBytes = bytes;
-    if (failAtCall.load() != 0 && call == failAtCall.load()) {
-        failAtCall = 0;
+    if (Seams.failingGlobalAlloc.load() != 0 && call == Seams.failingGlobalAlloc.load()) {
+        Seams.failingGlobalAlloc = 0;
         return nullptr;
     }
     // Windows hands out a distinct block for a zero-byte request too.
@@ -35,9 +35,6 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 namespace posix_testing {
-void FailNthGlobalAlloc(long n) {
-    failAtCall = n > 0 ? allocCalls.load() + n : 0;
-}
 long GlobalAllocCalls() {
     return allocCalls.load();
 }

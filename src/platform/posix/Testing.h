@@ -10,6 +10,11 @@
 
 namespace posix_testing {
 
+// Disarms every seam below and forgets what was recorded, as when the library is loaded: no failure or action
+// armed, no sink, every pretence off, nothing recorded. The counts are kept. A test fixture calls it when a
+// test begins and when it ends, so that a test arms only what it needs and leaves nothing armed.
+void ResetSeams();
+
 // The global heap. FailNthGlobalAlloc(n) makes the n-th GlobalAlloc from now fail (1: the next one);
 // 0 disarms it. A failed call counts as a call but creates no block.
 void FailNthGlobalAlloc(long n);
@@ -70,7 +75,8 @@ struct ShellOperation {
     int result = 0;
     bool mapped = false;  // a name-mapping object was handed out
 };
-const std::vector<ShellOperation>& ShellOperations();
+// A copy of the log, taken under the shell's lock, so that it holds while other threads go on.
+std::vector<ShellOperation> ShellOperations();
 void ClearShellOperations();
 // The next name-mapping object lists this many made-up mappings before the real one, as a shell may report
 // more than one; 0 disarms it.

@@ -34,7 +34,7 @@ const char* NameOf(PathRefusal refusal) {
 }
 
 struct RefusalCase {
-    const char* what;
+    const char* name;
     Units path;
     PathRefusal refusal;
 };
@@ -75,7 +75,7 @@ TEST(PathRulesTest, PatternsAndDevicesNameNoFile) {
         {"empty", U(""), PathRefusal::kNone},
     };
     for (const RefusalCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         EXPECT_STREQ(NameOf(FileNameRefusal(c.path.c_str())), NameOf(c.refusal));
         EXPECT_STREQ(NameOf(ShellPathRefusal(c.path.c_str())), NameOf(c.refusal));
     }
@@ -100,7 +100,7 @@ TEST(PathRulesTest, TheShellTakesMaxPathUnitsAtMost) {
 
 TEST(PathRulesTest, TrailingSeparatorsAreDroppedButARootsOne) {
     const struct {
-        const char* what;
+        const char* name;
         Units path;
         Units kept;
     } cases[] = {
@@ -118,7 +118,7 @@ TEST(PathRulesTest, TrailingSeparatorsAreDroppedButARootsOne) {
         {"empty", U(""), U("")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         Units path = c.path;
         EXPECT_EQ(DropTrailingSeparators(&path[0]), c.kept != c.path);
         EXPECT_EQ(Units(path.c_str()), c.kept);
@@ -128,7 +128,7 @@ TEST(PathRulesTest, TrailingSeparatorsAreDroppedButARootsOne) {
 
 TEST(PathRulesTest, AWholePathTakesTheExtendedLengthFormThatNamesIt) {
     const struct {
-        const char* what;
+        const char* name;
         Units whole;
         Units extended;
     } cases[] = {
@@ -139,7 +139,7 @@ TEST(PathRulesTest, AWholePathTakesTheExtendedLengthFormThatNamesIt) {
         {"a system path", U("/tmp/a.txt"), U("\\\\?\\/tmp/a.txt")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         WCHAR* copy = ExtendedLengthCopyOfWholePath(c.whole.c_str());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(Units(copy), c.extended);

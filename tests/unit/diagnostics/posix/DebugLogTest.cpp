@@ -105,8 +105,8 @@ TEST_F(DebugLogTest, WideTextIsRenderedAsUTF8AndCutOnACharacterBoundary) {
 // (backslashes, non-ASCII letters, the bytes of UTF-8 text).
 TEST_F(DebugLogTest, ControlCharactersOfTracedNamesAreEscaped) {
     const struct {
-        const char* what;
-        std::u16string name;
+        const char* name;
+        std::u16string traced;
         std::string shown;
     } wide[] = {
         {"newline", u"nl\nXKZ Debug: result 0", "nl\\nXKZ Debug: result 0"},
@@ -122,13 +122,13 @@ TEST_F(DebugLogTest, ControlCharactersOfTracedNamesAreEscaped) {
         {"nothing to escape", u"C:\\caf\u00E9 \U0001F600", "C:\\caf\xC3\xA9 \xF0\x9F\x98\x80"},
     };
     for (const auto& c : wide) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         capture.clear();
-        DebugLogWide("path", reinterpret_cast<const WCHAR*>(c.name.c_str()));
+        DebugLogWide("path", reinterpret_cast<const WCHAR*>(c.traced.c_str()));
         EXPECT_EQ(capture.lines(), std::vector<std::string>{"XKZ Debug: path " + c.shown});
     }
     const struct {
-        const char* what;
+        const char* name;
         std::string text;
         std::string shown;
     } narrow[] = {
@@ -137,7 +137,7 @@ TEST_F(DebugLogTest, ControlCharactersOfTracedNamesAreEscaped) {
         {"UTF-8 bytes from 0x80 on", "\xE2\x80\xA6 \xC2\x85", "\xE2\x80\xA6 \xC2\x85"},
     };
     for (const auto& c : narrow) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         capture.clear();
         DebugLogText("name", c.text.c_str());
         EXPECT_EQ(capture.lines(), std::vector<std::string>{"XKZ Debug: name " + c.shown});

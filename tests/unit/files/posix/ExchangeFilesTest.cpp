@@ -24,6 +24,8 @@
 
 namespace {
 
+using case_names::operator<<;
+
 using Entries = std::map<std::string, std::string>;
 
 // Every rename asks the shell to report a name it picks: rename 1 needs the name, the others learn that their
@@ -87,7 +89,7 @@ class ExchangeFilesTest : public FileFeatureFixture {
 // ---------------------------------------------------------------------------------
 
 struct ItemsCase {
-    const char* what;
+    const char* name;
     std::string first;  // names below the folder; a name ending in '/' is a folder (with a file inside)
     std::string second;
     std::string collision;  // the name the shell picks for the first item
@@ -180,7 +182,7 @@ TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ExchangeItemsTest, ::testing::ValuesIn(kItemsCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 // The shell takes no path longer than MAX_PATH units (Wine's crashes the program from about 570 units on): in
 // Windows form such a path is refused before any rename, as first and as second path. A POSIX path follows
@@ -197,7 +199,7 @@ TEST_F(ExchangeFilesTest, APathLongerThanTheShellTakesIsRefusedBeforeAnyRename) 
     ASSERT_EQ(WithBackslashes(pastLimit).size(), 261u);
     const Entries before = folder.Entries();
     const struct {
-        const char* what;
+        const char* name;
         std::string first;
         std::string second;
         const char* tag;  // the path refused
@@ -206,7 +208,7 @@ TEST_F(ExchangeFilesTest, APathLongerThanTheShellTakesIsRefusedBeforeAnyRename) 
         {"past the limit as second path", other, pastLimit, "f2"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         posix_testing::ClearShellOperations();
         DebugFlag = 1;
         DebugCapture capture;
@@ -311,7 +313,7 @@ TEST_F(ExchangeFilesTest, BothNilTracesOnlyTheFirst) {
 // --------------------------------------------------------------------------------------
 
 struct ShellFailureCase {
-    const char* what;
+    const char* name;
     std::vector<long> failing;  // the shell operations that fail, counted from 1
     std::int32_t result;
     std::vector<std::uint32_t> flags;  // of every shell operation run
@@ -393,7 +395,7 @@ TEST_P(ExchangeShellFailureTest, EveryItemEndsUnderANameTheProgramKnows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ExchangeShellFailureTest, ::testing::ValuesIn(kShellFailures),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
     folder.MakeFile("a.txt", "first");
@@ -419,7 +421,7 @@ TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
 // and 3, or at a path an undo rename is about to put an item back to. The shell then renames on collision
 // and reports the name it picked; the exchange has failed, and undoes what it can without replacing anything.
 struct RaceCase {
-    const char* what;
+    const char* name;
     bool secondExists;
     std::vector<std::pair<long, std::string>> newcomers;  // before which shell operation, at which name
     std::vector<long> failing;                            // shell operations failing with 1000 + n
@@ -427,10 +429,6 @@ struct RaceCase {
     Entries after;                     // by stem: the identity of the item found there
     std::vector<std::string> outline;  // the steps of the trace (see Outline)
 };
-
-void PrintTo(const RaceCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 const RaceCase kRaceCases[] = {
     {"a name taken before rename 2",
@@ -572,7 +570,7 @@ TEST_P(ExchangeRaceTest, TheExchangeFailsAndNothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Races, ExchangeRaceTest,
                          ::testing::Combine(::testing::ValuesIn(kRaceCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                             return case_names::Identifier(std::get<0>(testCase.param).name) +
                                     (std::get<1>(testCase.param) ? "_folders" : "_files");
                          });
 
@@ -639,7 +637,7 @@ TEST_F(ExchangeFilesTest, AMappingOfRenameTwoIsTracedAsRenameOnesIs) {
 // it. Whatever the names' lengths and whoever guessed a private name, the exchange either happens or says it
 // did not, with every item at one of its own paths.
 struct FallbackCase {
-    const char* what;
+    const char* name;
     std::string second;  // the second file's name; the first is "a.txt"
     int guessedTimes;    // how many private names in a row someone took beforehand (-1: every one)
     std::int32_t result;
@@ -656,10 +654,6 @@ const FallbackCase kFallbackCases[] = {
     {"private names guessed", "b.txt", 3, 0},
     {"every private name guessed", "b.txt", -1, static_cast<std::int32_t>(ERROR_CANNOT_MAKE)},
 };
-
-void PrintTo(const FallbackCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 class ExchangeFallbackTest : public ExchangeFilesTest, public ::testing::WithParamInterface<FallbackCase> {};
 
@@ -698,7 +692,7 @@ TEST_P(ExchangeFallbackTest, TheExchangeHappensOrSaysItDidNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fallback, ExchangeFallbackTest, ::testing::ValuesIn(kFallbackCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 // --- A shell that refuses a taken name
 // ----------------------------------------------------------------------
@@ -710,7 +704,7 @@ constexpr int kRefused = 183;
 constexpr int kLastCollisionNumber = 1000;
 
 struct ChosenNameCase {
-    const char* what;
+    const char* name;
     std::string first;  // names below the folder; a name ending in '/' is a folder (with a file inside)
     std::string second;
     std::vector<std::string> present;  // items already there, which are left alone
@@ -740,10 +734,6 @@ const ChosenNameCase kChosenNameCases[] = {
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (3).txt",
      ""},
 };
-
-void PrintTo(const ChosenNameCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 class ExchangeChosenNameTest : public ExchangeFilesTest,
                                public ::testing::WithParamInterface<ChosenNameCase> {
@@ -842,10 +832,10 @@ TEST_P(ExchangeChosenNameTest, TheShellThatRenamesOnCollisionPicksTheSameName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChosenNames, ExchangeChosenNameTest, ::testing::ValuesIn(kChosenNameCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 struct RefusedRenameCase {
-    const char* what;
+    const char* name;
     int presentUpTo;                            // "b (2).txt" up to "b (k).txt" are there (0: none)
     std::vector<std::pair<long, int>> failing;  // shell operations that answer a code, counted from 1
     long newcomerBefore;                        // a newcomer takes "a.txt" right before this rename (0: none)
@@ -884,10 +874,6 @@ const RefusedRenameCase kRefusedRenames[] = {
     {"rename 3 failing", 0, {{1, kRefused}, {4, 1004}}, 0, 1004, 6, kUnchanged},
 };
 
-void PrintTo(const RefusedRenameCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class ExchangeRefusedRenameTest : public ExchangeFilesTest,
                                   public ::testing::WithParamInterface<RefusedRenameCase> {};
 
@@ -923,7 +909,7 @@ TEST_P(ExchangeRefusedRenameTest, TheResultSaysWhatHappened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RefusedRenames, ExchangeRefusedRenameTest, ::testing::ValuesIn(kRefusedRenames),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 TEST_F(ExchangeFilesTest, WithoutABlockForTheChosenNameNothingMoves) {
     // On a refusing shell the chosen name's block is the last an exchange takes.

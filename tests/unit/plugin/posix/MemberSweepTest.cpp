@@ -96,7 +96,7 @@ void PrintTo(const MemberCall& call, std::ostream* out) {
 
 std::vector<MemberCall> AllMemberCalls() {
     std::vector<MemberCall> calls;
-    for (const MethodDefinition& method : FolderItemMethods) {
+    for (const MethodDefinition& method : kFolderItemMethods) {
         const Member member = MemberOf(method);
         calls.push_back(
             {Call::Get, member, false, Nil::None, "get" + member.name + (member.withUtc ? "_local" : "")});
@@ -380,7 +380,7 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
                                                                                                   value);
             break;
         case Call::Exchange:
-            code = reinterpret_cast<std::int32_t (*)(HostObject, HostObject)>(GlobalMethods[0].function)(
+            code = reinterpret_cast<std::int32_t (*)(HostObject, HostObject)>(kGlobalMethods[0].function)(
                 first, second);
             break;
     }

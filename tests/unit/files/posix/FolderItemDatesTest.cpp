@@ -171,7 +171,7 @@ TEST_F(FileDatesTest, ATimeNoFileTimeCanHoldReadsAsNilAndTheTimesBetweenExactly)
     const TemporaryFolder storesAnyTime(tmpfs);
     const std::string file = storesAnyTime.MakeFile("times.txt");
     const struct {
-        const char* what;
+        const char* name;
         std::int64_t seconds;
         Fields fields;  // empty: nil
     } cases[] = {
@@ -184,7 +184,7 @@ TEST_F(FileDatesTest, ATimeNoFileTimeCanHoldReadsAsNilAndTheTimesBetweenExactly)
     };
     const ScopedTimeZone zone("XST-1");  // one hour east of UTC, all year
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, {c.seconds, 0}, {c.seconds, 0});
         for (const Getter& getter : kGetters) {
             if (getter.time == Time::Creation) continue;  // not set from here
@@ -208,7 +208,7 @@ TEST_F(FileDatesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndModificati
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
     for (const ModificationAroundChange& c : kModificationsAroundChange) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
         ASSERT_EQ(system.change.Ticks() < system.modification.Ticks(), c.changeFirst);
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(FilesAndFolders, FileDatesSetterTest,
 
 TEST_F(FileDatesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
     const struct {
-        const char* what;
+        const char* name;
         Fields fields;
         std::int64_t seconds;
     } cases[] = {
@@ -286,7 +286,7 @@ TEST_F(FileDatesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
         const std::string file = base + "/item.txt";
         std::ofstream{file};
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(c.name);
             const bool stored = StoresExactly(base, {c.seconds, 0});
             if (onTmpfs && base == onTmpfs->path()) {
                 EXPECT_TRUE(stored) << "tmpfs stores any time";
@@ -425,7 +425,7 @@ TEST_F(FileDatesTest, NothingFoundOrOpenedLeavesEverythingAsItWas) {
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     const SystemFileTimes readOnlyBefore = SystemFileTimesOf(readOnly);
     const struct {
-        const char* what;
+        const char* name;
         std::string path;
         bool found;
     } cases[] = {
@@ -435,7 +435,7 @@ TEST_F(FileDatesTest, NothingFoundOrOpenedLeavesEverythingAsItWas) {
         {"read-only file", readOnly, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         DebugFlag = 1;
         DebugCapture capture;
         const long searches = posix_testing::FindFirstFileCalls();
@@ -470,7 +470,7 @@ TEST_F(FileDatesTest, LongPathsReachTheSearchAndTheOpenWithThePrefixOnce) {
         return path;
     };
     const struct {
-        const char* what;
+        const char* name;
         std::string path;
         std::u16string reaching;
     } cases[] = {
@@ -481,7 +481,7 @@ TEST_F(FileDatesTest, LongPathsReachTheSearchAndTheOpenWithThePrefixOnce) {
          WideOf(ofLength(300, "\\\\?\\" + base))},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         setModificationDateXKZ(Item(c.path), 1, NewValue(false, kNewFields));
         EXPECT_EQ(posix_testing::LastCreateFileCall().path, c.reaching);
         EXPECT_EQ(Returned(getModificationDateXKZ(Item(c.path), 1)), nullptr) << "names nothing";

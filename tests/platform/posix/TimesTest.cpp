@@ -111,7 +111,7 @@ TEST(Win32TimeServicesTest, FileTimesFromBit63OnHaveNoFields) {
 // --- UTC: validity of calendar fields --------------------------------------------------------------------
 
 struct FieldCase {
-    const char* what;
+    const char* name;
     SYSTEMTIME fields;
     bool valid;
 };
@@ -151,9 +151,9 @@ const FieldCase kFieldCases[] = {
 TEST(Win32TimeServicesTest, CalendarFieldsAreCheckedAsWindowsChecksThem) {
     for (const FieldCase& c : kFieldCases) {
         FILETIME time{0x12345678, 0x9ABCDEF};
-        EXPECT_EQ(SystemTimeToFileTime(&c.fields, &time) != FALSE, c.valid) << c.what;
+        EXPECT_EQ(SystemTimeToFileTime(&c.fields, &time) != FALSE, c.valid) << c.name;
         if (c.valid) {
-            EXPECT_EQ(ShowDate(Split(TicksOf(time))), ShowDate(c.fields)) << c.what;
+            EXPECT_EQ(ShowDate(Split(TicksOf(time))), ShowDate(c.fields)) << c.name;
         }
     }
 }
@@ -476,7 +476,7 @@ TEST(Win32TimeServicesTest, LocalToUTCAppliesTheOffsetOfTheInstantNamed) {
 
 TEST(Win32TimeServicesTest, LocalToUTCRefusesWhatWindowsRefusesAndLeavesTheOutput) {
     struct Refused {
-        const char* what;
+        const char* name;
         const char* zone;
         SYSTEMTIME local;
     };
@@ -497,8 +497,8 @@ TEST(Win32TimeServicesTest, LocalToUTCRefusesWhatWindowsRefusesAndLeavesTheOutpu
     for (const Refused& r : refused) {
         ScopedTimeZone zone(r.zone);
         SYSTEMTIME universal = untouched;
-        EXPECT_FALSE(TzSpecificLocalTimeToSystemTime(nullptr, &r.local, &universal)) << r.what;
-        EXPECT_EQ(Show(universal), Show(untouched)) << r.what;
+        EXPECT_FALSE(TzSpecificLocalTimeToSystemTime(nullptr, &r.local, &universal)) << r.name;
+        EXPECT_EQ(Show(universal), Show(untouched)) << r.name;
     }
     ScopedTimeZone zone("XST-1");
     EXPECT_EQ(Show(ToUTC(Fields(1601, 1, 1, 1))), Show(Fields(1601, 1, 1, 0, 0, 0, 0, 1)));

@@ -8,6 +8,7 @@
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
+#include "support/DisarmedSeams.h"
 #include "support/ScopedCurrentFolder.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
@@ -23,17 +24,14 @@ std::u16string PathOfLength(std::size_t n, const std::u16string& start = u"C:\\"
     return path;
 }
 
-class FileLongPathTest : public ::testing::Test {
+class FileLongPathTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
-        posix_testing::FailNthGlobalAlloc(0);
         blocksAtStart_ = posix_testing::LiveGlobalBlocks();
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
     }
     void TearDown() override {
-        posix_testing::RecordFileServiceCalls(false);
-        posix_testing::FailNthGlobalAlloc(0);
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart_) << "prefixed copy not freed";
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
@@ -55,7 +53,7 @@ class FileLongPathTest : public ::testing::Test {
 };
 
 struct PrefixCase {
-    const char* what;
+    const char* name;
     std::u16string path;
     std::u16string reaching;
 };
@@ -78,7 +76,7 @@ TEST_F(FileLongPathTest, OnlyALongPathWithoutThePrefixGainsItBeforeItsWholePath)
         {"empty", u"", u""},
     };
     for (const PrefixCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const std::u16string reaching = PathReachingTheOpen(c.path);
         EXPECT_EQ(reaching, c.reaching);
         EXPECT_FALSE(posix_testing::LastCreateFileCall().nullPath);

@@ -31,8 +31,8 @@ TEST(Win32FullPathNameTest, AWindowsFormNameIsMadeWholeAsWindowsDoes) {
     const std::u16string here = WideOf(folder.path());
     const std::u16string parent = here.substr(0, here.rfind(u'/'));
     const struct {
-        const char* what;
-        std::u16string name;
+        const char* name;
+        std::u16string path;
         std::u16string whole;
     } cases[] = {
         {"relative", u"a\\b.txt", here + u"/a/b.txt"},
@@ -50,8 +50,8 @@ TEST(Win32FullPathNameTest, AWindowsFormNameIsMadeWholeAsWindowsDoes) {
         {"empty", u"", u"error 123"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(Whole(c.name), c.whole);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Whole(c.path), c.whole);
     }
 }
 

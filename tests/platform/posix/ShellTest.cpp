@@ -21,36 +21,25 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/DisarmedSeams.h"
 #include "support/ShellRename.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
+using case_names::operator<<;
+
 constexpr FILEOP_FLAGS kCollisionFlags = 0x041C;  // silent, rename on collision, no questions, no error UI
 constexpr FILEOP_FLAGS kMappingFlags = 0x043C;    // the same, with the name-mapping object
 constexpr FILEOP_FLAGS kPlainFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
 
-class Win32ShellServicesTest : public ::testing::Test {
+class Win32ShellServicesTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
-        posix_testing::RunBetweenFallbackSteps(nullptr);
-        posix_testing::RefuseEmptyPathLinks(false);
-        posix_testing::ChoosePrivateNames(nullptr);
         mappingsAtStart_ = posix_testing::LiveNameMappings();
-        posix_testing::PadNextNameMapping(0);
         posix_testing::RecordShellOperations(true);
     }
     void TearDown() override {
-        posix_testing::RecordShellOperations(false);
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
-        posix_testing::RunBetweenFallbackSteps(nullptr);
-        posix_testing::RefuseEmptyPathLinks(false);
-        posix_testing::ChoosePrivateNames(nullptr);
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
     }
 
@@ -89,7 +78,7 @@ TEST_F(Win32ShellServicesTest, Failures) {
     folder.MakeFile("b.txt", "second");
     const Entries before = folder.Entries();
     const struct {
-        const char* what;
+        const char* name;
         std::string from, to;
         FILEOP_FLAGS flags;
         int code;
@@ -103,7 +92,7 @@ TEST_F(Win32ShellServicesTest, Failures) {
          folder.PathOf(std::string(PATH_MAX, 'c')), kMappingFlags, 206},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Rename(c.from, c.to, c.flags), c.code);
         EXPECT_EQ(folder.Entries(), before);
     }
@@ -122,7 +111,7 @@ TEST_F(Win32ShellServicesTest, AnotherOperationThanRenameIsNotOffered) {
 }
 
 struct CollisionCase {
-    const char* what;
+    const char* name;
     const char* target;
     bool folderSource;
     const char* alsoTaken;  // a name taken besides the target, or null
@@ -183,7 +172,7 @@ TEST_P(ShellCollisionTest, TheItemGetsTheFirstFreeNameAndTheMappingReportsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellCollisionTest, ::testing::ValuesIn(kCollisionCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 TEST_F(Win32ShellServicesTest, SeveralMappingsFollowEachOtherAsFourWordRecords) {
     folder.MakeFile("a.txt", "first");
@@ -301,17 +290,13 @@ TEST_F(Win32ShellServicesTest, WithoutRecordingNoOperationIsLoggedButEveryOneIsC
 enum class Target { kFree, kTakenBefore, kTakenAtTheLastMoment };
 
 struct MoveCase {
-    const char* what;
+    const char* name;
     bool folderItem;
     Target target;
     FILEOP_FLAGS flags;
     int code;
     const char* endsAt;  // the item's name afterwards: "b", "b (2)" or still "a" (stems; files end in .txt)
 };
-
-void PrintTo(const MoveCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 const MoveCase kMoveCases[] = {
     {"file onto a free name", false, Target::kFree, kMappingFlags, 0, "b"},
@@ -393,7 +378,7 @@ TEST_P(ShellMoveTest, NothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Moves, ShellMoveTest,
                          ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                             return case_names::Identifier(std::get<0>(testCase.param).name) +
                                     (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
                          });
 
@@ -423,7 +408,7 @@ nlink_t NamesOf(const std::string& path) {
 // says what became of the item, which ends with one name, and the other program's items stay as it left them.
 TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAnotherProgramBetweenTheStepsIsNeverUndone) {
     const struct {
-        const char* what;
+        const char* name;
         bool folderItem;
         std::function<void(const TemporaryFolder&)> between;
         int code;
@@ -457,7 +442,7 @@ TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAnotherProgramBetweenTheSt
     };
     posix_testing::PretendNoReplaceRenameMissing(true);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const TemporaryFolder where;
         const std::string item = c.folderItem ? where.MakeFolder("a") : where.MakeFile("a.txt", "moving");
         if (c.folderItem) where.MakeFile("a/inside.txt", "moving");
@@ -505,7 +490,7 @@ TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFileMovesWhereALinkByDesc
 TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameATakenPrivateNameIsNeverTheItemsOrTheTargets) {
     constexpr std::uint64_t kGuessed = 7;
     const struct {
-        const char* what;
+        const char* name;
         int guessedTimes;  // how many names in a row are the guessed one (-1: every name)
         int code;
         const char* itemAt;
@@ -516,7 +501,7 @@ TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameATakenPrivateNameIsNeverTh
     };
     posix_testing::PretendNoReplaceRenameMissing(true);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const TemporaryFolder where;
         const std::string file = where.MakeFile("a.txt", "moving");
         const std::string guessed = posix_testing::PrivateNameOf(kGuessed);

@@ -22,6 +22,7 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/DisarmedSeams.h"
 #include "support/FileSystems.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
@@ -46,18 +47,13 @@ constexpr SystemTime kWriteBefore = {1510000000, 222222222};
 const SystemTime kNew = {1614834367, 890123400};
 
 // Every test records the calls and ends with as many handles open as it began with.
-class Win32FileServicesTest : public ::testing::Test {
+class Win32FileServicesTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
-        posix_testing::HideBirthTimes(false);
-        posix_testing::StoreTimesAsFat(false);
     }
     void TearDown() override {
-        posix_testing::RecordFileServiceCalls(false);
-        posix_testing::HideBirthTimes(false);
-        posix_testing::StoreTimesAsFat(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
 
@@ -108,7 +104,7 @@ TEST_F(Win32FileServicesTest, ATimeNoFileTimeCanHoldIsFoundAsOneWithoutCalendarF
     const TemporaryFolder storesAnyTime(tmpfs);
     const std::string file = storesAnyTime.MakeFile("times.txt");
     const struct {
-        const char* what;
+        const char* name;
         SystemTime time;
         bool held;
     } cases[] = {
@@ -123,7 +119,7 @@ TEST_F(Win32FileServicesTest, ATimeNoFileTimeCanHoldIsFoundAsOneWithoutCalendarF
         {"as long before 1970", {-99999999999999, 0}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, c.time, c.time);
         ASSERT_EQ(SystemFileTimesOf(file).modification, c.time) << "tmpfs stores the time";
         WIN32_FIND_DATAW entry;
@@ -152,7 +148,7 @@ TEST_F(Win32FileServicesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndMo
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
     for (const ModificationAroundChange& c : kModificationsAroundChange) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
         if (system.hasBirth) {
@@ -221,7 +217,7 @@ TEST_F(Win32FileServicesTest, PathsAreReadWithTheWindowsConventions) {
 TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     folder.MakeFile("a.txt");
     const struct {
-        const char* what;
+        const char* name;
         std::u16string path;
         DWORD error;
     } cases[] = {
@@ -235,7 +231,7 @@ TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
         {"lone surrogate", WideOf(folder.PathOf("a")) + u"\xD800.txt", ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         WIN32_FIND_DATAW entry;
         EXPECT_FALSE(Find(c.path, entry));
         EXPECT_EQ(GetLastError(), c.error);
@@ -272,7 +268,7 @@ std::string MissingPathOfBytes(const std::string& base, std::size_t bytes, const
 TEST_F(Win32FileServicesTest, APathIsAsLongAsTheSystemTakesOne) {
     const std::string kEAcute = "\xC3\xA9";  // two bytes for the system, one unit
     const struct {
-        const char* what;
+        const char* name;
         std::size_t bytes;
         std::string tail;
         bool prefixed;
@@ -285,7 +281,7 @@ TEST_F(Win32FileServicesTest, APathIsAsLongAsTheSystemTakesOne) {
         {"longest, the prefix not counted", PATH_MAX - 1, "x", true, ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const std::string path = MissingPathOfBytes(folder.path(), c.bytes, c.tail);
         ASSERT_EQ(path.size(), c.bytes);
         const std::u16string wide = (c.prefixed ? u"\\\\?\\" : u"") + WideOf(path);
@@ -336,7 +332,7 @@ TEST_F(Win32FileServicesTest, OpenRules) {
     constexpr DWORD kNormal = FILE_ATTRIBUTE_NORMAL;
     constexpr DWORD kBackup = FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL;
     const struct {
-        const char* what;
+        const char* name;
         std::string path;
         DWORD access;
         DWORD disposition;
@@ -361,7 +357,7 @@ TEST_F(Win32FileServicesTest, OpenRules) {
         {"another disposition", file, GENERIC_WRITE, kCreateAlways, kNormal, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         HANDLE handle = CreateFileW(WideOf(c.path).c_str(), c.access, FILE_SHARE_WRITE, nullptr,
                                     c.disposition, c.flags, nullptr);
         if (c.error == 0) {
@@ -572,7 +568,7 @@ TEST_F(Win32FileServicesTest, CreateFileRecordsWhatItWasGiven) {
 enum class Slot { None, Hold, New, Zero };
 
 struct SetCase {
-    const char* what;
+    const char* name;
     Slot creation, access, write;
     bool succeeds;
 };
@@ -634,7 +630,7 @@ INSTANTIATE_TEST_SUITE_P(FilesAndFolders, SetFileTimeTest,
                          [](const auto& testCase) {
                              return case_names::Identifier(
                                  std::string(std::get<0>(testCase.param) ? "Folder_" : "File_") +
-                                 std::get<1>(testCase.param).what);
+                                 std::get<1>(testCase.param).name);
                          });
 
 TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFileTimeOutOfRange) {
@@ -662,7 +658,7 @@ TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFil
 // Times on both sides of the range every common file system stores, with 100-nanosecond digits; ext4 keeps
 // 1901-12-13 to 2446-05-10, tmpfs any of them.
 const struct {
-    const char* what;
+    const char* name;
     SystemTime time;
 } kUncommonTimes[] = {
     {"1601-01-01", {-11644473600, 100}},      {"1700-01-01", {-8520336000, 123456700}},
@@ -679,12 +675,12 @@ int CheckUncommonTimes(const std::string& base) {
     const std::string file = under.MakeFile("a.txt", "data");
     int refused = 0;
     for (const auto& c : kUncommonTimes) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const bool stored = StoresExactly(under.path(), c.time);
         if (!stored) ++refused;
         const FILETIME asked = FileTimeOf(c.time.Ticks());
         const struct {
-            const char* what;
+            const char* name;
             const FILETIME* access;
             const FILETIME* write;
         } places[] = {
@@ -693,7 +689,7 @@ int CheckUncommonTimes(const std::string& base) {
             {"both", &asked, &asked},
         };
         for (const auto& place : places) {
-            SCOPED_TRACE(place.what);
+            SCOPED_TRACE(place.name);
             SetSystemTimes(file, kAccessBefore, kWriteBefore);
             HANDLE handle = CreateFileW(WideOf(file).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -723,7 +719,7 @@ TEST_F(Win32FileServicesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
 TEST_F(Win32FileServicesTest, OnAFileSystemThatRoundsATimeWithinItsResolutionIsKeptAndAClampedOneIsNot) {
     constexpr long long k2040 = 2208988800;  // 2040-01-01 00:00:00 UTC, outside the common range
     const struct {
-        const char* what;
+        const char* name;
         bool access;
         SystemTime asked;
         bool written;
@@ -739,7 +735,7 @@ TEST_F(Win32FileServicesTest, OnAFileSystemThatRoundsATimeWithinItsResolutionIsK
     posix_testing::StoreTimesAsFat(true);
     const std::string file = folder.MakeFile("a.txt");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, kAccessBefore, kWriteBefore);
         const FILETIME asked = FileTimeOf(c.asked.Ticks());
         HANDLE handle = OpenForWriting(file);
