@@ -31,11 +31,11 @@ std::string FilePath() {
     return ScratchFile("setter.txt");
 }
 
-// Local fields are read with the offset in force now.
-long LocalOffsetNow() {
-    const time_t now = time(nullptr);
+// Local fields are read with the offset in force at their date (mid-June, far from any change of season).
+long LocalOffsetAtTheDate() {
+    const time_t date = kUnixTime;
     std::tm fields{};
-    localtime_r(&now, &fields);
+    localtime_r(&date, &fields);
     return fields.tm_gmtoff;
 }
 
@@ -44,9 +44,10 @@ bool ModificationTimeIs(const std::string& path, time_t expected) {
     return stat(path.c_str(), &entry) == 0 && entry.st_mtime == expected;
 }
 
-// The time the setter must have written: in UTC the fields' own, in local time shifted by the offset now.
+// The time the setter must have written: in UTC the fields' own, in local time shifted by their date's
+// offset.
 bool WroteTime(const std::string& path, std::uint32_t utc) {
-    return ModificationTimeIs(path, utc ? kUnixTime : kUnixTime - LocalOffsetNow());
+    return ModificationTimeIs(path, utc ? kUnixTime : kUnixTime - LocalOffsetAtTheDate());
 }
 
 // The setter with either host's FolderItem and Date: once to see that it writes the time, then timed.
@@ -88,13 +89,13 @@ void ServicesOfSetter(benchmark::State& state, SetterCase c) {
     fields.wSecond = kFields[5];
     const FILETIME hold = {0xFFFFFFFF, 0xFFFFFFFF};
     for (auto _ : state) {
-        FILETIME joined;
         FILETIME time;
-        SystemTimeToFileTime(&fields, &joined);
-        if (c.utc)
-            time = joined;
-        else
-            LocalFileTimeToFileTime(&joined, &time);
+        SystemTimeToFileTime(&fields, &time);
+        if (!c.utc) {
+            SYSTEMTIME universal;
+            TzSpecificLocalTimeToSystemTime(nullptr, &fields, &universal);
+            SystemTimeToFileTime(&universal, &time);
+        }
         HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) return Fail(state, "CreateFileW failed");

@@ -1,19 +1,13 @@
 #include "tools/CommandLine.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tools/ToolError.h"
 
 namespace filetime_tool {
 namespace {
-
-const OptionSpec* FindOption(const std::vector<OptionSpec>& options, const std::string& name) {
-    for (const OptionSpec& option : options) {
-        if (name == option.name) return &option;
-    }
-    return nullptr;
-}
 
 std::string SeeHelp(const CommandSpec* command) {
     return command ? std::string(" (see filetime ") + command->name + " --help)" : " (see filetime --help)";
@@ -23,20 +17,87 @@ std::string SeeHelp(const CommandSpec* command) {
     throw ToolError(kExitUsage, message + SeeHelp(command));
 }
 
-}  // namespace
+// The options that may stand on a line: the global ones and those of the command (of every command while the
+// command is not known).
+class OptionSet {
+  public:
+    void add(const std::vector<OptionSpec>& options) { lists_.push_back(&options); }
+    const OptionSpec* byName(const std::string& name) const {
+        for (const std::vector<OptionSpec>* list : lists_) {
+            for (const OptionSpec& option : *list) {
+                if (name == option.name) return &option;
+            }
+        }
+        return nullptr;
+    }
+    const OptionSpec* byShortName(char shortName) const {
+        for (const std::vector<OptionSpec>* list : lists_) {
+            for (const OptionSpec& option : *list) {
+                if (option.shortName != '\0' && option.shortName == shortName) return &option;
+            }
+        }
+        return nullptr;
+    }
 
-const std::vector<OptionSpec> kGlobalOptions = {
-    {"--library", true}, {"--host-version", true}, {"--trace", false},
-    {"--help", false},   {"--version", false},
+  private:
+    std::vector<const std::vector<OptionSpec>*> lists_;
 };
 
-std::optional<std::string> ParsedCommandLine::value(const std::string& name) const {
-    auto found = options.find(name);
-    if (found == options.end()) return std::nullopt;
-    return found->second;
+// One option of an argument: "--utc", "--library=PATH", or one letter of "-hV" or "-rFILE".
+struct OptionWord {
+    const OptionSpec* spec = nullptr;  // null: not an option of the set
+    std::string shown;                 // as the messages name it: "--utc", "-r"
+    std::optional<std::string> joinedValue;
+};
+
+bool IsOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-';
 }
 
-namespace {
+std::vector<OptionWord> OptionWords(const std::string& argument, const OptionSet& set) {
+    if (argument.compare(0, 2, "--") == 0) {
+        OptionWord word;
+        word.shown = argument;
+        const std::size_t equals = argument.find('=');
+        if (equals != std::string::npos) {
+            word.joinedValue = argument.substr(equals + 1);
+            word.shown.resize(equals);
+        }
+        word.spec = set.byName(word.shown);
+        return {word};
+    }
+    std::vector<OptionWord> words;
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+        OptionWord word;
+        word.shown = std::string("-") + argument[at];
+        word.spec = set.byShortName(argument[at]);
+        // What follows the letter of an option with a value is the value; an unknown letter ends the group.
+        const bool restIsValue = !word.spec || word.spec->takesValue;
+        if (restIsValue && at + 1 < argument.size()) word.joinedValue = argument.substr(at + 1);
+        words.push_back(word);
+        if (restIsValue) break;
+    }
+    return words;
+}
+
+// Where the command stands: the first argument that is neither an option nor an option's value; none when
+// there is no such argument.
+std::optional<std::size_t> CommandPosition(const std::vector<std::string>& arguments,
+                                           const OptionSet& every) {
+    bool optionsEnded = false;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !IsOption(argument)) return at;
+        const std::vector<OptionWord> words = OptionWords(argument, every);
+        const OptionWord& last = words.back();
+        if (last.spec && last.spec->takesValue && !last.joinedValue) ++at;
+    }
+    return std::nullopt;
+}
 
 bool AsksForHelp(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
@@ -48,65 +109,64 @@ bool AsksForHelp(const std::vector<std::string>& arguments) {
 
 void Parse(const std::vector<std::string>& arguments, const std::vector<CommandSpec>& commands,
            ParsedCommandLine& parsed) {
-    // One pass from the left: before the command only the global options, after it the command's too.
+    OptionSet every;
+    every.add(kGlobalOptions);
+    for (const CommandSpec& command : commands) every.add(command.options);
+    const std::optional<std::size_t> commandAt = CommandPosition(arguments, every);
+    if (commandAt) {
+        for (const CommandSpec& command : commands) {
+            if (arguments[*commandAt] == command.name) parsed.command = &command;
+        }
+        if (!parsed.command) UsageError("unknown command '" + arguments[*commandAt] + "'", nullptr);
+    }
+    // Without a command, an option of any command is let through, so that the message says what is missing.
+    OptionSet allowed;
+    allowed.add(kGlobalOptions);
+    if (parsed.command) allowed.add(parsed.command->options);
+    const OptionSet& lookup = parsed.command ? allowed : every;
+
     bool optionsEnded = false;
-    bool commandSeen = false;
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
+        if (commandAt && at == *commandAt) continue;
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
             continue;
         }
-        const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
-        if (!isOption) {
-            if (commandSeen) {
-                parsed.operands.push_back(argument);
-                continue;
-            }
-            commandSeen = true;
-            for (const CommandSpec& command : commands) {
-                if (argument == command.name) parsed.command = &command;
-            }
-            if (!parsed.command) UsageError("unknown command '" + argument + "'", nullptr);
+        if (optionsEnded || !IsOption(argument)) {
+            parsed.operands.push_back(argument);
             continue;
         }
-
-        std::string name = argument == "-h" ? "--help" : argument;
-        std::optional<std::string> inlineValue;
-        const std::size_t equals = name.find('=');
-        if (name.compare(0, 2, "--") == 0 && equals != std::string::npos) {
-            inlineValue = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const OptionSpec* option = FindOption(kGlobalOptions, name);
-        if (!option && parsed.command) option = FindOption(parsed.command->options, name);
-        if (!option) {
-            UsageError("unknown option '" + name + "'" +
-                           (parsed.command ? std::string(" for '") + parsed.command->name + "'" : ""),
-                       parsed.command);
-        }
-        std::string value;
-        if (option->takesValue) {
-            if (inlineValue) {
-                value = *inlineValue;
-            } else if (at + 1 < arguments.size()) {
-                value = arguments[++at];
+        for (const OptionWord& word : OptionWords(argument, lookup)) {
+            if (!word.spec) {
+                UsageError("unknown option '" + word.shown + "'" +
+                               (parsed.command ? std::string(" for '") + parsed.command->name + "'" : ""),
+                           parsed.command);
+            }
+            std::string value;
+            if (word.spec->takesValue) {
+                if (word.joinedValue) {
+                    value = *word.joinedValue;
+                } else if (at + 1 < arguments.size()) {
+                    value = arguments[++at];
+                } else {
+                    UsageError("option " + word.shown + " needs a value", parsed.command);
+                }
+            } else if (word.joinedValue) {
+                UsageError("option " + word.shown + " takes no value", parsed.command);
+            }
+            const std::string name = word.spec->name;
+            if (name == "--help") {
+                parsed.help = true;
+            } else if (name == "--version") {
+                parsed.version = true;
             } else {
-                UsageError("option " + name + " needs a value", parsed.command);
+                std::vector<std::string>& values = parsed.options[name];
+                if (!values.empty() && !word.spec->repeatable)
+                    UsageError("option " + name + " is given twice", parsed.command);
+                values.push_back(value);
             }
-        } else if (inlineValue) {
-            UsageError("option " + name + " takes no value", parsed.command);
         }
-        if (name == "--help") {
-            parsed.help = true;
-            continue;
-        }
-        if (name == "--version") {
-            parsed.version = true;
-            continue;
-        }
-        if (!parsed.options.emplace(name, value).second)
-            UsageError("option " + name + " is given twice", parsed.command);
     }
     if (parsed.help || parsed.version) return;
     if (!parsed.command) UsageError("no command given", nullptr);
@@ -123,6 +183,22 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
 }
 
 }  // namespace
+
+const std::vector<OptionSpec> kGlobalOptions = {
+    {"--library", true},    {"--host-version", true},  {"--trace", false},
+    {"--help", false, 'h'}, {"--version", false, 'V'},
+};
+
+std::optional<std::string> ParsedCommandLine::value(const std::string& name) const {
+    auto found = options.find(name);
+    if (found == options.end() || found->second.empty()) return std::nullopt;
+    return found->second.back();
+}
+
+std::vector<std::string> ParsedCommandLine::values(const std::string& name) const {
+    auto found = options.find(name);
+    return found == options.end() ? std::vector<std::string>() : found->second;
+}
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                                    const std::vector<CommandSpec>& commands) {
@@ -164,6 +240,13 @@ std::optional<double> ParseHostVersion(const std::string& text) {
         hint = "the release takes two digits: " + year + ".0" + release + " or " + year + "." + release + "0";
     }
     throw ToolError(kExitUsage, "not a host version: '" + text + "' (" + hint + ")");
+}
+
+std::string HostVersionText(double version) {
+    char text[32];
+    const bool yearAlone = static_cast<double>(static_cast<long long>(version)) == version;
+    std::snprintf(text, sizeof text, yearAlone ? "%.0f" : "%.2f", version);
+    return text;
 }
 
 }  // namespace filetime_tool

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/DateText.h"
+#include "tools/Json.h"
 #include "tools/PluginSession.h"
 #include "tools/ToolError.h"
 
@@ -23,9 +24,17 @@ struct GetRequest {
     bool dateTime = false;
     bool json = false;
 };
+// What get shows of each path: --member and --values.
+struct GetSelection {
+    // The members to read, in this order, by name or short name ("modified", "accessed", "created");
+    // every member of the kind when empty.
+    std::vector<std::string> members;
+    bool valuesOnly = false;  // one value a line, nothing else
+};
 // Each path on its own: one that cannot be read is reported on `err` and the others are read. The status
 // to exit with: success when every path was read.
-int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out, std::ostream& err);
+int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out, std::ostream& err,
+           const GetSelection& selection = {});
 
 enum class TimeKind { Modified, Accessed, Created };
 struct TimeToSet {
@@ -38,6 +47,9 @@ struct SetRequest {
     std::vector<TimeToSet> times;       // at most one of each kind
     std::string reference;              // a path whose modification and access times are set; empty: none
     bool dateTime = false;
+    bool utc = false;    // --utc was given (each time says itself how it is written)
+    bool quiet = false;  // errors only
+    bool json = false;
 };
 // Every time on every path, each read back and checked; a failure is reported on `err` and the rest is
 // done. The status to exit with: success when every time of every path reads back as written.
@@ -57,16 +69,17 @@ class ExchangeFailed : public ToolError {
 };
 
 // The operands as given. ExchangeFailed when the result is not 0; ToolError (failed) when one names
-// nothing or the items were not exchanged; (usage) when both name the same item.
+// nothing or the items were not exchanged; (usage) when both name the same item. With `json`, the report is
+// one JSON document, also when the exchange failed.
 void RunExchange(PluginSession& session, const std::string& first, const std::string& second,
-                 std::ostream& out);
+                 std::ostream& out, bool json = false);
 
 struct DemoOptions {
     bool keep = false;                // leave the scratch folder in place
     std::vector<std::string> echoed;  // the options the demo was given, shown with every step it runs
 };
 // Makes a scratch folder and shows the plugin at work on it, step by step, each as the command that does
-// the same; the status to exit with.
+// the same and the line of a host program that does the same; the status to exit with.
 int RunDemo(PluginSession& session, const DemoOptions& options, std::ostream& out, std::ostream& err);
 
 // The member name behind a kind of time: "ModificationDateXKZ", "AccessDateTimeXKZ", ...
@@ -77,6 +90,13 @@ std::string DateText(const std::optional<DateReading>& reading);
 
 // "modification time", "access time", "creation time".
 const char* TimeWords(TimeKind kind);
+
+// The document every --json report begins with: {"hostVersion": "2020.02", ...} (null for a host that
+// reports none).
+JsonValue JsonDocumentFor(const PluginSession& session);
+
+// JSON holds UTF-8 only; a path that is not UTF-8 shows there with its other bytes as '?'.
+std::string Utf8ForJson(const std::string& text);
 
 // One path's part of a command. A ToolError about that path alone (status failed) is written to `err` as
 // "filetime: MESSAGE" and its message returned; any other ends the command. None when the work was done.

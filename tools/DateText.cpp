@@ -109,6 +109,74 @@ std::optional<DateInput> ParseSeconds(std::string_view text, const std::string& 
     return input;
 }
 
+// The year of a date as written: how many digits, and the value of the first kMostYearDigits of them.
+struct YearText {
+    std::size_t digits = 0;
+    std::int64_t value = 0;
+};
+
+// The offset from UTC after a time of day; no sign: none given.
+struct OffsetText {
+    int sign = 0;
+    std::int32_t hours = 0;
+    std::int32_t minutes = 0;
+    std::int32_t seconds = 0;
+};
+
+// The date: a year of four digits or more (as many as the text has), '-', two digits of the month, '-', two
+// of the day.
+bool ReadDate(std::string_view text, std::size_t& at, YearText& year, CalendarFields& f) {
+    for (; at < text.size() && IsDigit(text[at]); ++at, ++year.digits) {
+        if (year.digits < kMostYearDigits) year.value = year.value * 10 + (text[at] - '0');
+    }
+    return year.digits >= 4 && Expect(text, at, '-') && Digits(text, at, 2, f.month) &&
+           Expect(text, at, '-') && Digits(text, at, 2, f.day);
+}
+
+// The time of day after the date: a blank or a T, hh:mm, and :ss, which may carry a fraction (dropped).
+bool ReadTimeOfDay(std::string_view text, std::size_t& at, CalendarFields& f, bool& fractionDropped) {
+    if (!(Expect(text, at, ' ') || Expect(text, at, 'T')) || !Digits(text, at, 2, f.hour) ||
+        !Expect(text, at, ':') || !Digits(text, at, 2, f.minute)) {
+        return false;
+    }
+    if (!Expect(text, at, ':')) return true;
+    if (!Digits(text, at, 2, f.second)) return false;
+    if (at < text.size() && text[at] == '.') {
+        fractionDropped = SkipFraction(text, at);
+        return fractionDropped;
+    }
+    return true;
+}
+
+// The offset after the time of day: Z, or +hh:mm, +hhmm, or +hh:mm:ss as the readings print an offset with
+// seconds (- likewise).
+bool ReadOffset(std::string_view text, std::size_t& at, OffsetText& offset) {
+    if (Expect(text, at, 'Z')) {
+        offset.sign = 1;
+        return true;
+    }
+    if (text[at] != '+' && text[at] != '-') return false;
+    offset.sign = text[at++] == '-' ? -1 : 1;
+    if (!Digits(text, at, 2, offset.hours)) return false;
+    if (!Expect(text, at, ':')) return Digits(text, at, 2, offset.minutes);
+    if (!Digits(text, at, 2, offset.minutes)) return false;
+    return !Expect(text, at, ':') || Digits(text, at, 2, offset.seconds);
+}
+
+// Why fields of the right form name no date the plugin can write, or empty: a month, day or time of day
+// that the calendar does not have (February 30, hour 24, second 60), an offset past the clock's, a year
+// outside the file times.
+std::string FieldsProblem(const CalendarFields& f, const OffsetText& offset, const std::string& quoted) {
+    if (!IsRealDateAndTime(f)) return "no such date and time: " + quoted;
+    if (offset.hours > kMostOffsetHours || offset.minutes > 59 || offset.seconds > 59)
+        return "no such offset from UTC: " + quoted;
+    if (f.year < kFirstYear)
+        return "out of range: " + quoted + " is before 1601-01-01 00:00:00 UTC, where file times begin";
+    if (f.year > kLastYear)
+        return "out of range: " + quoted + " is after the year 30827, the last the platform's calendar takes";
+    return "";
+}
+
 }  // namespace
 
 const char kDateForms[] =
@@ -178,73 +246,26 @@ std::optional<DateInput> ParseDateText(std::string_view text, std::int64_t nowSe
     DateInput input;
     CalendarFields& f = input.fields;
     std::size_t at = 0;
-    // The year: four digits or more, as many as the text has.
-    std::size_t yearDigits = 0;
-    std::int64_t year = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at, ++yearDigits) {
-        if (yearDigits < kMostYearDigits) year = year * 10 + (text[at] - '0');
-    }
-    std::int32_t offsetHours = 0, offsetMinutes = 0, offsetSeconds = 0;
-    int offsetSign = 0;  // none given
-    bool formOk = yearDigits >= 4 && Expect(text, at, '-') && Digits(text, at, 2, f.month) &&
-                  Expect(text, at, '-') && Digits(text, at, 2, f.day);
+    YearText year;
+    OffsetText offset;
+    bool formOk = ReadDate(text, at, year, f);
     if (formOk && at < text.size()) {
-        formOk = (Expect(text, at, ' ') || Expect(text, at, 'T')) && Digits(text, at, 2, f.hour) &&
-                 Expect(text, at, ':') && Digits(text, at, 2, f.minute);
-        if (formOk && Expect(text, at, ':')) {
-            formOk = Digits(text, at, 2, f.second);
-            if (formOk && at < text.size() && text[at] == '.') {
-                input.fractionDropped = SkipFraction(text, at);
-                formOk = input.fractionDropped;
-            }
-        }
-        if (formOk && at < text.size()) {
-            if (Expect(text, at, 'Z')) {
-                offsetSign = 1;
-            } else if (text[at] == '+' || text[at] == '-') {
-                offsetSign = text[at++] == '-' ? -1 : 1;
-                formOk = Digits(text, at, 2, offsetHours);
-                // +hh:mm, +hhmm, or +hh:mm:ss as the readings print an offset with seconds.
-                if (formOk && Expect(text, at, ':')) {
-                    formOk = Digits(text, at, 2, offsetMinutes);
-                    if (formOk && Expect(text, at, ':')) formOk = Digits(text, at, 2, offsetSeconds);
-                } else if (formOk) {
-                    formOk = Digits(text, at, 2, offsetMinutes);
-                }
-            } else {
-                formOk = false;
-            }
-        }
+        formOk = ReadTimeOfDay(text, at, f, input.fractionDropped);
+        if (formOk && at < text.size()) formOk = ReadOffset(text, at, offset);
         formOk = formOk && at == text.size();
     }
     if (!formOk) {
         problem = FormProblem(quoted);
         return std::nullopt;
     }
-    // A year too long for the field is out of range; a month, day or time of day that the calendar does not
-    // have (February 30, hour 24, second 60) names no date.
-    f.year = yearDigits > kMostYearDigits ? kLastYear + 1 : static_cast<std::int32_t>(year);
-    if (!IsRealDateAndTime(f)) {
-        problem = "no such date and time: " + quoted;
-        return std::nullopt;
-    }
-    if (offsetHours > kMostOffsetHours || offsetMinutes > 59 || offsetSeconds > 59) {
-        problem = "no such offset from UTC: " + quoted;
-        return std::nullopt;
-    }
-    if (f.year < kFirstYear) {
-        problem = "out of range: " + quoted + " is before 1601-01-01 00:00:00 UTC, where file times begin";
-        return std::nullopt;
-    }
-    if (f.year > kLastYear) {
-        problem =
-            "out of range: " + quoted + " is after the year 30827, the last the platform's calendar takes";
-        return std::nullopt;
-    }
-    if (offsetSign != 0) {
+    // A year too long for the field is out of range.
+    f.year = year.digits > kMostYearDigits ? kLastYear + 1 : static_cast<std::int32_t>(year.value);
+    if (problem = FieldsProblem(f, offset, quoted); !problem.empty()) return std::nullopt;
+    if (offset.sign != 0) {
         // An offset makes the instant exact; it is written as the UTC fields it names.
-        const std::int64_t offset = offsetSign * (offsetHours * 3600 + offsetMinutes * 60 + offsetSeconds);
-        input.instant = SecondsOfUtcFields(f) - offset;
+        const std::int64_t seconds =
+            offset.sign * (offset.hours * 3600 + offset.minutes * 60 + offset.seconds);
+        input.instant = SecondsOfUtcFields(f) - seconds;
         if (problem = InstantProblem(*input.instant, quoted); !problem.empty()) return std::nullopt;
         input.fields = UtcFieldsOfSeconds(*input.instant);
     }

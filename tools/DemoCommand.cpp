@@ -1,5 +1,6 @@
 // filetime demo: the plugin at work on a scratch folder, told as a shell session: each step is shown as the
-// command that does the same, with the options the demo was given, and notes say where platforms differ.
+// command that does the same, with the options the demo was given, and under it the line of a host program
+// that does the same; notes say where platforms differ.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -25,11 +26,15 @@ namespace fs = std::filesystem;
 // European time, which has daylight saving. The POSIX rule form needs no time zone database.
 constexpr char kZoneRule[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-// The times set, in UTC: one in summer and one in winter, so that a zone with daylight saving shows both of
-// its offsets. The creation time is one that Linux cannot set.
+// The times set in UTC: a modification time in summer, so that a zone with daylight saving reads it with its
+// summer offset, and a creation time, which Linux cannot set.
 const CalendarFields kModified{2021, 7, 4, 5, 6, 7};
-const CalendarFields kAccessed{2022, 1, 2, 3, 4, 5};
 const CalendarFields kCreated{2020, 1, 1, 0, 0, 0};
+
+// The local times one of which is set: the one whose offset from UTC is not today's, so that a
+// daylight-saving change lies between the day it names and the day it is written, whenever the demo runs.
+const CalendarFields kLocalInJuly{2021, 7, 4, 12, 0, 0};
+const CalendarFields kLocalInJanuary{2022, 1, 2, 12, 0, 0};
 
 constexpr char kFirst[] = "first.txt";
 constexpr char kSecond[] = "second.txt";
@@ -108,6 +113,15 @@ std::string TypedDate(const CalendarFields& f) {
     return text;
 }
 
+// The host language's Date made from these fields: in UTC with the offset 0, else in local time.
+std::string NewDateText(const CalendarFields& f, bool utc) {
+    char text[64];
+    std::snprintf(text, sizeof text, "New Date(%d, %d, %d, %d, %d, %d%s)", static_cast<int>(f.year),
+                  static_cast<int>(f.month), static_cast<int>(f.day), static_cast<int>(f.hour),
+                  static_cast<int>(f.minute), static_cast<int>(f.second), utc ? ", 0.0" : "");
+    return text;
+}
+
 std::string VersionText(std::optional<double> version) {
     if (!version) return "a host that reports no version";
     // As the host reports it: the year alone, or the year and two digits for the release.
@@ -117,6 +131,9 @@ std::string VersionText(std::optional<double> version) {
                   *version);
     return text;
 }
+
+// Begins the line of a host program shown under each command.
+constexpr char kProgramLabel[] = "  in a program: ";
 
 class Demo {
   public:
@@ -130,9 +147,12 @@ class Demo {
         for (const std::string& option : options_.echoed) line += " " + Quoted(option);
         return line;
     }
-    // Shows the command and runs it; the status it ended with.
-    int step(const std::vector<std::string>& arguments, const std::function<int()>& run) {
+    // Shows the command and the host program's line that does the same, then runs it; the status it ended
+    // with.
+    int step(const std::vector<std::string>& arguments, const std::string& programLine,
+             const std::function<int()>& run) {
         out_ << "\n$ " << commandLine(arguments) << '\n';
+        inProgram(programLine);
         try {
             return run();
         } catch (const ToolError& error) {
@@ -148,10 +168,12 @@ class Demo {
             note("exit status " + std::to_string(status) + (why.empty() ? "" : ", " + why));
         return status == kExitSuccess;
     }
-    // A command for the shell, with what it is for.
-    void shell(const std::string& command, const std::string& comment) {
+    // A command for the shell, with what it is for, and what a host program does instead.
+    void shell(const std::string& command, const std::string& comment, const std::string& programLine) {
         out_ << "\n$ " << command << "    # " << comment << '\n';
+        inProgram(programLine);
     }
+    void inProgram(const std::string& programLine) { out_ << kProgramLabel << programLine << '\n'; }
     void note(const std::string& text) { out_ << "# " << text << '\n'; }
     void say(const std::string& line) { out_ << line << '\n'; }
     std::ostream& out() { return out_; }
@@ -176,21 +198,22 @@ std::string MembersInShort(const std::vector<FolderItemDateMember>& members, boo
            (names.size() > 1 ? ", ..." : "") + ")";
 }
 
-// What start-up registered, in two lines beneath a heading.
-void SayWhatWasRegistered(Demo& demo, PluginSession& session) {
+// What a program gets, in a few lines, in the words of the people who write one.
+void SayWhatAProgramGets(Demo& demo, PluginSession& session) {
     const standin::RegisteredMembers& registered = session.registered();
     const std::vector<FolderItemDateMember> members = FolderItemDateMembers(registered);
     const bool exchange = !GlobalMethodDeclaration(registered, "ExchangeFilesXKZ").empty();
     const bool debugging = registered.findProperty("Debugging") != nullptr;
-    const std::optional<std::int32_t> level = session.host().announcedApiLevel();
 
-    demo.say("FileTime (" + session.libraryPath() + ") registered with " +
-             VersionText(session.hostVersion()) + " (all of it: " + demo.commandLine({"members"}) + "):");
+    demo.say("What FileTime gives a program on " + VersionText(session.hostVersion()) +
+             " (in full: " + demo.commandLine({"members"}) + "):");
     demo.say("  FolderItem: " + MembersInShort(members, false) + ", " + MembersInShort(members, true));
-    demo.say(std::string("  ") + (exchange ? "the global method ExchangeFilesXKZ" : "no ExchangeFilesXKZ") +
-             (debugging ? ", the hidden property Debugging" : ", no Debugging property") + "; " +
-             (registered.modules().empty() ? "directly" : "as modules") +
-             (level ? " for API level " + std::to_string(*level) : std::string()));
+    demo.say(std::string("  ") +
+             (exchange ? "ExchangeFilesXKZ, which swaps two files" : "no ExchangeFilesXKZ") +
+             (debugging ? "; Debugging, which switches a trace on and off"
+                        : "; no Debugging switch (it comes with hosts from 2013 up to 3000)"));
+    demo.say("The library: " + session.libraryPath());
+    demo.say("Each step is a shell command, and under it the line of a host program that does the same.");
 }
 
 bool HasDateTimeMembers(const PluginSession& session) {
@@ -200,11 +223,13 @@ bool HasDateTimeMembers(const PluginSession& session) {
     return false;
 }
 
+std::int32_t LocalOffsetAt(const CalendarFields& f) {
+    return standin::LocalOffsetSecondsAt(f.year, f.month, f.day, f.hour, f.minute, f.second);
+}
+
 bool LocalTimeIsUtc() {
-    auto offsetAt = [](const CalendarFields& f) {
-        return standin::LocalOffsetSecondsAt(f.year, f.month, f.day, f.hour, f.minute, f.second);
-    };
-    return LocalOffsetSecondsNow() == 0 && offsetAt(kModified) == 0 && offsetAt(kAccessed) == 0;
+    return LocalOffsetSecondsNow() == 0 && LocalOffsetAt(kLocalInJuly) == 0 &&
+           LocalOffsetAt(kLocalInJanuary) == 0;
 }
 
 // A zone with daylight saving where the machine runs in UTC, so that the local reading differs from the UTC
@@ -212,7 +237,8 @@ bool LocalTimeIsUtc() {
 void ChooseLocalZone(Demo& demo) {
     if (!LocalTimeIsUtc()) return;
     if (UseLocalZoneRule(kZoneRule)) {
-        demo.shell(std::string("export TZ=") + kZoneRule, "Central European time, with daylight saving:");
+        demo.shell(std::string("export TZ=") + kZoneRule, "Central European time, with daylight saving:",
+                   "(nothing: a program runs in the time zone Windows is set to)");
         demo.note("this machine runs in UTC, where a local time reads as the UTC one");
         return;
     }
@@ -234,15 +260,16 @@ SetRequest SetOf(const std::string& path, std::vector<TimeToSet> times, bool dat
 bool ShowExchange(Demo& demo, PluginSession& session, const std::string& expectFirst, bool& exchanged) {
     exchanged = false;
     bool refusedByShell = false;
-    const int status = demo.step({"exchange", kFirst, kSecond}, [&] {
-        try {
-            RunExchange(session, kFirst, kSecond, demo.out());
-        } catch (const ExchangeFailed& failure) {
-            refusedByShell = failure.result() == 183 && failure.untouched();
-            throw;
-        }
-        return kExitSuccess;
-    });
+    const int status =
+        demo.step({"exchange", kFirst, kSecond}, "Dim r As Integer = ExchangeFilesXKZ(f, g)", [&] {
+            try {
+                RunExchange(session, kFirst, kSecond, demo.out());
+            } catch (const ExchangeFailed& failure) {
+                refusedByShell = failure.result() == 183 && failure.untouched();
+                throw;
+            }
+            return kExitSuccess;
+        });
     if (refusedByShell) {
         demo.outcome(status, "where the platform's shell does not rename on collision (Wine's does not):");
         demo.note("the exchange answers 183 (the new name is taken) and leaves both items where they were");
@@ -256,6 +283,40 @@ bool ShowExchange(Demo& demo, PluginSession& session, const std::string& expectF
     return succeeded && first == expectFirst;
 }
 
+// A local time set on a day whose offset from UTC is not today's, and read back: unchanged, with the offset
+// of its own day. Whether it was set and read back as set.
+bool ShowLocalTimeAcrossSeasons(Demo& demo, PluginSession& session) {
+    const std::int32_t offsetNow = LocalOffsetSecondsNow();
+    const CalendarFields& local = LocalOffsetAt(kLocalInJuly) == offsetNow ? kLocalInJanuary : kLocalInJuly;
+    const std::int32_t offsetThere = LocalOffsetAt(local);
+
+    bool set = demo.outcome(demo.step(
+        {"set", kFirst, "--modified", TypedDate(local)},
+        "f.ModificationDateXKZ = " + NewDateText(local, false), [&] {
+            return RunSet(session, SetOf(kFirst, {TimeToSet{TimeKind::Modified, local, false}}, false),
+                          demo.out(), demo.err());
+        }));
+    const FolderItemDateMember member = session.dateMember(MemberNameFor(TimeKind::Modified, false));
+    const std::optional<DateReading> back = session.readTime(member, kFirst, false);
+    if (!back) {
+        demo.note("it cannot be read back (" + member.name + " is nil)");
+        return false;
+    }
+    if (back->fields != local) {
+        demo.note("a local time read back as " + FormatIso8601(back->fields, back->offsetSeconds) +
+                  ", not as set");
+        return false;
+    }
+    if (offsetThere == offsetNow) {
+        demo.note("a local time read back unchanged; this zone keeps " + FormatOffset(offsetNow) +
+                  " all year, so no daylight-saving change lies between");
+    } else {
+        demo.note("a local time read back unchanged, with the offset of its date (" +
+                  FormatOffset(offsetThere) + ") where today's is " + FormatOffset(offsetNow));
+    }
+    return set;
+}
+
 }  // namespace
 
 int RunDemo(PluginSession& session, const DemoOptions& options, std::ostream& out, std::ostream& err) {
@@ -266,50 +327,57 @@ int RunDemo(PluginSession& session, const DemoOptions& options, std::ostream& ou
 
     WriteFile(kFirst, "first\n");
     WriteFile(kSecond, "second\n");
-    SayWhatWasRegistered(demo, session);
+    SayWhatAProgramGets(demo, session);
     demo.shell("cd " + Quoted(folder.path().u8string()),
-               std::string("a scratch folder with ") + kFirst + " and " + kSecond);
+               std::string("a scratch folder with ") + kFirst + " and " + kSecond,
+               "Dim f As FolderItem = ...    ' first.txt; g: second.txt");
     ChooseLocalZone(demo);
 
-    // Set, then read: the times are shown before anything reads the files' content.
-    const std::vector<TimeToSet> times = {TimeToSet{TimeKind::Modified, kModified, true},
-                                          TimeToSet{TimeKind::Accessed, kAccessed, true}};
     allWell &= demo.outcome(demo.step(
-        {"set", kFirst, "--modified", TypedDate(kModified), "--accessed", TypedDate(kAccessed), "--utc"},
-        [&] { return RunSet(session, SetOf(kFirst, times, false), demo.out(), demo.err()); }));
-    demo.note("each time is read back through its getter after the setter wrote it");
-    if (platform == Platform::Linux) {
-        demo.note("Linux: reading a file updates its access time (relatime: once that is a day old), so the");
-        demo.note("demo shows the times before anything reads the files");
-    }
-    allWell &= demo.outcome(demo.step({"get", kFirst}, [&] {
-        return RunGet(session, GetRequest{{kFirst}, false, false, false}, demo.out(), demo.err());
-    }));
-    allWell &= demo.outcome(demo.step({"get", kFirst, "--utc"}, [&] {
-        return RunGet(session, GetRequest{{kFirst}, true, false, false}, demo.out(), demo.err());
-    }));
-    demo.note("the same instants in local time, with the offset of each date, and in UTC; nil: a time the");
-    demo.note("platform does not keep");
+        {"set", kFirst, "--modified", TypedDate(kModified), "--utc"},
+        "f.ModificationDateXKZ(True) = " + NewDateText(kModified, true), [&] {
+            return RunSet(session, SetOf(kFirst, {TimeToSet{TimeKind::Modified, kModified, true}}, false),
+                          demo.out(), demo.err());
+        }));
+    demo.note("filetime reads each time back after writing it: assigning a time says nothing when it fails");
+
+    allWell &= demo.outcome(
+        demo.step({"get", kFirst}, "Dim d As Date = f.ModificationDateXKZ    ' each member alike", [&] {
+            return RunGet(session, GetRequest{{kFirst}, false, false, false}, demo.out(), demo.err());
+        }));
+    demo.note("local time, each date with the offset of its own day; nil: a time that Windows does not keep");
+    allWell &= demo.outcome(
+        demo.step({"get", kFirst, "--utc", "--json"}, "Dim d As Date = f.ModificationDateXKZ(True)", [&] {
+            return RunGet(session, GetRequest{{kFirst}, true, false, true}, demo.out(), demo.err());
+        }));
+    demo.note("the same times in UTC, as one JSON document for scripts");
 
     const std::vector<std::string> reference = {"set", kSecond, "--reference", kFirst, "--datetime"};
+    const std::string referenceLine =
+        "g.ModificationDateTimeXKZ(True) = f.ModificationDateTimeXKZ(True)    ' and AccessDateTimeXKZ";
     if (HasDateTimeMembers(session)) {
-        allWell &= demo.outcome(demo.step(reference, [&] {
+        allWell &= demo.outcome(demo.step(reference, referenceLine, [&] {
             return RunSet(session, SetOf(kSecond, {}, true, kFirst), demo.out(), demo.err());
         }));
         demo.note(std::string(kSecond) + " takes the modification and access times of " + kFirst +
-                  ", through the DateTime members");
+                  ", in UTC, through the DateTime members");
     } else {
         demo.say("");
         demo.note("skipped: " + VersionText(session.hostVersion()) +
                   " gets no DateTime members (they come with hosts from 2019.02 on):");
         demo.note("$ " + demo.commandLine(reference));
+        demo.note(kProgramLabel + referenceLine);
     }
 
+    allWell &= ShowLocalTimeAcrossSeasons(demo, session);
+
     // Where the platform cannot keep a creation time, the command says so and fails; the demo goes on.
-    const int created = demo.step({"set", kFirst, "--created", TypedDate(kCreated), "--utc"}, [&] {
-        return RunSet(session, SetOf(kFirst, {TimeToSet{TimeKind::Created, kCreated, true}}, false),
-                      demo.out(), demo.err());
-    });
+    const int created = demo.step(
+        {"set", kFirst, "--created", TypedDate(kCreated), "--utc"},
+        "f.CreationDateXKZ(True) = " + NewDateText(kCreated, true), [&] {
+            return RunSet(session, SetOf(kFirst, {TimeToSet{TimeKind::Created, kCreated, true}}, false),
+                          demo.out(), demo.err());
+        });
     if (created != kExitSuccess && platform == Platform::Linux) {
         demo.outcome(created, "as expected: Linux keeps a creation time, but no program can set it");
     } else if (created != kExitSuccess && platform == Platform::Wine) {

@@ -15,6 +15,7 @@ const ExchangeResultCode kExchangeResultCodes[] = {
     {8, "not enough memory"},
     {17, "the items are on different volumes"},
     {32, "the item is in use by another program"},
+    {82, "no private name could be made for the move"},
     {87, "the shell was given an invalid parameter"},
     {123, "the name is not valid"},
     {145, "the folder at the target is not empty"},

@@ -2,48 +2,75 @@
 #include <algorithm>
 #include <ostream>
 
-#include "standin/StandInHost.h"
 #include "tools/Commands.h"
 #include "tools/Json.h"
 #include "tools/Paths.h"
 #include "tools/ToolError.h"
 
 namespace filetime_tool {
-
-std::string DateText(const std::optional<DateReading>& reading) {
-    return reading ? FormatIso8601(reading->fields, reading->offsetSeconds) : "nil";
-}
-
 namespace {
 
-// JSON holds UTF-8 only; a path that is not UTF-8 shows there with its other bytes as '?'.
-std::string Utf8ForJson(const std::string& text) {
-    if (standin::ConvertText(text, standin::kEncodingUTF8, standin::kEncodingUTF16)) return text;
-    std::string shown = text;
-    for (char& c : shown) {
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+struct ShortMemberName {
+    const char* shortName;
+    TimeKind kind;
+};
+constexpr ShortMemberName kShortMemberNames[] = {
+    {"modified", TimeKind::Modified},
+    {"accessed", TimeKind::Accessed},
+    {"created", TimeKind::Created},
+};
+
+std::string MemberNamesInShort(const std::vector<FolderItemDateMember>& members) {
+    std::string names;
+    for (const ShortMemberName& entry : kShortMemberNames) names += std::string(entry.shortName) + ", ";
+    for (std::size_t at = 0; at < members.size(); ++at)
+        names += members[at].name + (at + 1 < members.size() ? ", " : "");
+    return names;
+}
+
+// The members named by --member, in the order given: a short name stands for the member of the kind read
+// (Date, or DateTime with --datetime), a member's name is taken in any case, as the host language takes it.
+// ToolError (usage) for a name that is no date member of this kind.
+std::vector<FolderItemDateMember> ChosenMembers(const PluginSession& session,
+                                                const std::vector<FolderItemDateMember>& members,
+                                                const GetRequest& request, const GetSelection& selection) {
+    if (selection.members.empty()) return members;
+    std::vector<FolderItemDateMember> chosen;
+    for (const std::string& typed : selection.members) {
+        std::string name = typed;
+        for (const ShortMemberName& entry : kShortMemberNames) {
+            if (typed == entry.shortName) name = MemberNameFor(entry.kind, request.dateTime);
+        }
+        const auto found = std::find_if(members.begin(), members.end(), [&](const FolderItemDateMember& m) {
+            return EqualsIgnoringCase(m.name, name);
+        });
+        if (found != members.end()) {
+            chosen.push_back(*found);
+            continue;
+        }
+        std::string hint = "the names: " + MemberNamesInShort(members);
+        for (const FolderItemDateMember& other : FolderItemDateMembers(session.registered())) {
+            if (EqualsIgnoringCase(other.name, name) && other.isDateTime() != request.dateTime) {
+                hint = other.isDateTime() ? "a DateTime member: add --datetime"
+                                          : "a Date member: leave out --datetime";
+            }
+        }
+        throw ToolError(kExitUsage, "no FolderItem " + std::string(request.dateTime ? "DateTime" : "Date") +
+                                        " member '" + typed + "' (" + hint + ") (see filetime get --help)");
     }
-    return shown;
+    return chosen;
+}
+
+bool AnyRead(const std::vector<std::optional<DateReading>>& readings) {
+    return std::any_of(readings.begin(), readings.end(), [](const auto& r) { return r.has_value(); });
 }
 
 }  // namespace
 
-std::optional<std::string> ForOnePath(std::ostream& out, std::ostream& err,
-                                      const std::function<void()>& work) {
-    try {
-        work();
-        return std::nullopt;
-    } catch (const ToolError& error) {
-        if (error.status() != kExitFailed) throw;
-        out.flush();
-        err << "filetime: " << error.what() << '\n';
-        err.flush();
-        return std::string(error.what());
-    }
-}
-
-int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out, std::ostream& err) {
-    const std::vector<FolderItemDateMember> members = session.dateMembers(request.dateTime);
+int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out, std::ostream& err,
+           const GetSelection& selection) {
+    const std::vector<FolderItemDateMember> every = session.dateMembers(request.dateTime);
+    const std::vector<FolderItemDateMember> members = ChosenMembers(session, every, request, selection);
     std::size_t width = 0;
     for (const FolderItemDateMember& member : members) width = std::max(width, member.name.size());
 
@@ -58,7 +85,12 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
             readings.reserve(members.size());
             for (const FolderItemDateMember& member : members)
                 readings.push_back(session.readTime(member, path, request.utc));
-            if (std::none_of(readings.begin(), readings.end(), [](const auto& r) { return r.has_value(); })) {
+            // An item whose every member reads nil is one the platform does not find; where only some
+            // members were asked for, the others tell.
+            bool found = AnyRead(readings);
+            for (std::size_t m = 0; !found && m < every.size() && members.size() < every.size(); ++m)
+                found = session.readDate(every[m], path, true).has_value();
+            if (!found) {
                 throw ToolError(kExitFailed, operand +
                                                  ": its times cannot be read (every member is nil: the "
                                                  "platform's file search does not find this item)");
@@ -71,6 +103,10 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
                     values.Add(members[m].name, readings[m] ? JsonValue(DateText(readings[m])) : JsonValue());
                 item.Add("members", std::move(values));
                 items.Append(std::move(item));
+                return;
+            }
+            if (selection.valuesOnly) {
+                for (const std::optional<DateReading>& reading : readings) out << DateText(reading) << '\n';
                 return;
             }
             // The path's report is written whole, in one call.
@@ -97,8 +133,7 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
     }
 
     if (request.json) {
-        JsonValue document = JsonValue::EmptyObject();
-        document.Add("hostVersion", session.hostVersion() ? JsonValue(*session.hostVersion()) : JsonValue());
+        JsonValue document = JsonDocumentFor(session);
         document.Add("utc", request.utc);
         document.Add("type", request.dateTime ? "DateTime" : "Date");
         document.Add("items", std::move(items));

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ostream>
 
+#include "tools/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/Json.h"
 
@@ -19,10 +20,7 @@ std::string Padded(const std::string& flags) {
 }
 
 std::string VersionText(std::optional<double> version) {
-    if (!version) return "none (the host does not report one)";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", *version);
-    return text;
+    return version ? HostVersionText(*version) : "none (the host does not report one)";
 }
 
 const char* LayoutName(standin::RecordLayout layout) {
@@ -38,10 +36,10 @@ const char* PathName(const standin::RegisteredMembers& registered) {
     return "nothing registered";
 }
 
-std::string Roles(const standin::RegisteredMethod& method) {
-    if (method.function && method.setter) return "getter, setter";
-    if (method.setter) return "setter";
-    return "";
+std::string RolesText(const std::vector<std::string>& roles) {
+    std::string text;
+    for (const std::string& role : roles) text += (text.empty() ? "" : ", ") + role;
+    return text;
 }
 
 std::string AttributesText(const std::vector<standin::RegisteredAttribute>& attributes) {
@@ -53,12 +51,11 @@ std::string AttributesText(const std::vector<standin::RegisteredAttribute>& attr
 }
 
 void WriteMethods(const std::vector<standin::RegisteredMethod>& methods, const char* what,
-                  std::ostream& out) {
+                  bool ofFolderItemExtension, std::ostream& out) {
     out << "  " << methods.size() << ' ' << what << (methods.size() == 1 ? "" : "s") << ":\n";
     for (const standin::RegisteredMethod& method : methods) {
         out << "    " << Padded(Hex(method.flags)) << method.declaration;
-        const std::string roles = Roles(method);
-        if (!roles.empty()) out << "  [" << roles << "]";
+        out << "  [" << RolesText(MemberRoles(method, ofFolderItemExtension)) << "]";
         if (!method.attributes.empty()) out << "  {" << AttributesText(method.attributes) << "}";
         out << '\n';
     }
@@ -85,14 +82,15 @@ JsonValue AttributesJson(const std::vector<standin::RegisteredAttribute>& attrib
     return list;
 }
 
-JsonValue MethodsJson(const std::vector<standin::RegisteredMethod>& methods) {
+JsonValue MethodsJson(const std::vector<standin::RegisteredMethod>& methods, bool ofFolderItemExtension) {
     JsonValue list = JsonValue::EmptyArray();
     for (const standin::RegisteredMethod& method : methods) {
         JsonValue entry = JsonValue::EmptyObject();
         entry.Add("declaration", method.declaration);
         entry.Add("flags", method.flags);
-        entry.Add("getter", method.function != nullptr);
-        entry.Add("setter", method.setter != nullptr);
+        JsonValue roles = JsonValue::EmptyArray();
+        for (const std::string& role : MemberRoles(method, ofFolderItemExtension)) roles.Append(role);
+        entry.Add("roles", std::move(roles));
         entry.Add("attributes", AttributesJson(method.attributes));
         list.Append(std::move(entry));
     }
@@ -114,6 +112,12 @@ JsonValue PropertiesJson(const std::vector<standin::RegisteredProperty>& propert
     return list;
 }
 
+// A class extension of FolderItem (a module's name is its own, never a class's).
+template <typename Container>
+bool ExtendsFolderItem(const Container& container) {
+    return EqualsIgnoringCase(container.name, "FolderItem");
+}
+
 // A class extension and a module are shown alike: name, flags, version, layout, methods and properties.
 template <typename Container>
 JsonValue ContainerJson(const Container& container) {
@@ -122,7 +126,7 @@ JsonValue ContainerJson(const Container& container) {
     entry.Add("flags", container.flags);
     entry.Add("version", container.version);
     entry.Add("layout", LayoutName(container.layout));
-    entry.Add("methods", MethodsJson(container.methods));
+    entry.Add("methods", MethodsJson(container.methods, ExtendsFolderItem(container)));
     entry.Add("properties", PropertiesJson(container.properties));
     return entry;
 }
@@ -139,7 +143,7 @@ void WriteContainer(const char* kind, const Container& container, std::ostream& 
     out << '\n'
         << kind << ' ' << container.name << "  (flags " << Hex(container.flags) << ", version "
         << container.version << ", " << LayoutName(container.layout) << " layout)\n";
-    WriteMethods(container.methods, "method", out);
+    WriteMethods(container.methods, "method", ExtendsFolderItem(container), out);
     WriteProperties(container.properties, out);
 }
 
@@ -169,11 +173,12 @@ void RunMembers(PluginSession& session, bool json, std::ostream& out) {
     if (json) {
         JsonValue document = JsonValue::EmptyObject();
         document.Add("library", session.libraryPath());
-        document.Add("hostVersion", session.hostVersion() ? JsonValue(*session.hostVersion()) : JsonValue());
+        document.Add("hostVersion", session.hostVersion() ? JsonValue(HostVersionText(*session.hostVersion()))
+                                                          : JsonValue());
         document.Add("apiLevel", level ? JsonValue(*level) : JsonValue());
         document.Add("path", PathName(registered));
         document.Add("classExtensions", ContainersJson(registered.classes()));
-        document.Add("globalMethods", MethodsJson(registered.globalMethods()));
+        document.Add("globalMethods", MethodsJson(registered.globalMethods(), false));
         document.Add("modules", ContainersJson(registered.modules()));
         JsonValue debuggingEntry = JsonValue::EmptyObject();
         debuggingEntry.Add("registered", debugging != nullptr);
@@ -200,7 +205,7 @@ void RunMembers(PluginSession& session, bool json, std::ostream& out) {
         WriteContainer("Class extension", extension, out);
     if (!registered.globalMethods().empty()) {
         out << "\nGlobal methods\n";
-        WriteMethods(registered.globalMethods(), "method", out);
+        WriteMethods(registered.globalMethods(), "method", false, out);
     }
     for (const standin::RegisteredModule& module : registered.modules())
         WriteContainer("Module", module, out);

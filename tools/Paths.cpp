@@ -55,8 +55,8 @@ std::string ExistingItemPath(const std::string& operand, bool followLink) {
         if (path.filename().empty() && path.has_relative_path()) path = path.parent_path();
         absolute = path.u8string();
     }
-    if (const std::string problem = PathProblemForPlugin(absolute); !problem.empty())
-        PathFailed(operand, "cannot be passed to the plugin: " + problem);
+    // On Linux the absolute path begins with '/', which the plugin takes as the system's own path as it
+    // stands: a backslash in it is a character of a name there, as for the system.
     if (const std::string why = WhyNotExamined(absolute, followLink); !why.empty()) PathFailed(operand, why);
     return absolute;
 }

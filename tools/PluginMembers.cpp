@@ -97,6 +97,18 @@ std::vector<FolderItemDateMember> FolderItemDateMembers(const standin::Registere
     return members;
 }
 
+std::vector<std::string> MemberRoles(const standin::RegisteredMethod& method, bool ofFolderItemExtension) {
+    const standin::ParsedDeclaration parsed = standin::ParseDeclaration(method.declaration);
+    if (!parsed.parameters.empty() && StartsWithIgnoringCase(parsed.parameters.back(), "assigns "))
+        return {"setter"};
+    const bool ofFolderItem = ofFolderItemExtension || ExtendsFolderItem(parsed);
+    std::vector<std::string> roles;
+    if (ofFolderItem && IsDateType(parsed.returnType)) roles.push_back("getter");
+    if (method.setter) roles.push_back("setter");
+    if (roles.empty()) roles.push_back("method");
+    return roles;
+}
+
 std::string GlobalMethodDeclaration(const standin::RegisteredMembers& registered, const std::string& name) {
     for (const standin::RegisteredMethod& method : registered.globalMethods()) {
         if (standin::ParseDeclaration(method.declaration).name == name) return method.declaration;

@@ -27,6 +27,11 @@ std::vector<FolderItemDateMember> FolderItemDateMembers(const standin::Registere
 // empty when there is none.
 std::string GlobalMethodDeclaration(const standin::RegisteredMembers& registered, const std::string& name);
 
+// What an entry is to the host: the getter and/or the setter of a member, or a method. A setter entry of a
+// module assigns its last parameter; a FolderItem entry that yields a date (in a class extension, or an
+// extension method of FolderItem) is a getter, also with the setter of a direct record beside it.
+std::vector<std::string> MemberRoles(const standin::RegisteredMethod& method, bool ofFolderItemExtension);
+
 bool EqualsIgnoringCase(const std::string& a, const std::string& b);
 
 }  // namespace filetime_tool

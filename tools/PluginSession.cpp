@@ -107,33 +107,81 @@ std::string InstalledLibraryPath() {
 
 }  // namespace
 
-std::string LibraryPathFor(const std::string& given) {
-    if (!given.empty()) return Absolute(given);
+LibraryChoice ChooseLibrary(const std::string& given) {
+    if (!given.empty()) return {Absolute(given), LibrarySource::Option, {}};
     if (const char* variable = std::getenv(kLibraryVariable); variable && *variable)
-        return Absolute(variable);
+        return {Absolute(variable), LibrarySource::Environment, {}};
     const std::string folder = ExecutableFolder();
-    if (folder.empty()) return Absolute(FILETIME_DEFAULT_LIBRARY);
+    if (folder.empty()) return {Absolute(FILETIME_DEFAULT_LIBRARY), LibrarySource::Beside, {}};
     // In the build tree the library is beside this program; installed, in the library folder (../lib).
     const std::filesystem::path beside = std::filesystem::u8path(folder) / FILETIME_DEFAULT_LIBRARY;
     const std::string installed = InstalledLibraryPath();
     std::error_code error;
     if (!installed.empty() && !std::filesystem::exists(beside, error) &&
         std::filesystem::exists(std::filesystem::u8path(installed), error))
-        return installed;
-    return beside.u8string();
+        return {installed, LibrarySource::Installed, {}};
+    return {beside.u8string(), LibrarySource::Beside, installed};
 }
 
-PluginSession::PluginSession(const SessionOptions& options)
-    : libraryPath_(LibraryPathFor(options.library)), hostVersion_(options.hostVersion) {
-    std::string error;
-    const standin::PluginEntry entry = standin::LoadPluginEntry(libraryPath_, error);
-    if (!entry) {
-        // Where the program looked in two places, the message names the other one too.
-        const std::string installed = InstalledLibraryPath();
-        const bool lookedTwice = options.library.empty() && !std::getenv(kLibraryVariable) &&
-                                 !installed.empty() && installed != libraryPath_;
-        throw ToolError(kExitNoLibrary, "cannot load the FileTime library: " + error +
-                                            (lookedTwice ? " (nor is it at " + installed + ")" : ""));
+namespace {
+
+std::string LibraryNamed(const LibraryChoice& choice) {
+    switch (choice.source) {
+        case LibrarySource::Option:
+            return choice.path + " (named by --library)";
+        case LibrarySource::Environment:
+            return choice.path + " (named by " + kLibraryVariable + ")";
+        case LibrarySource::Beside:
+        case LibrarySource::Installed:
+            break;
+    }
+    return choice.path;
+}
+
+// Why the chosen library cannot be had, in the loader's words or ours; empty when it loads and exports the
+// entry point (which is not called).
+std::string LibraryProblem(const LibraryChoice& choice, standin::PluginEntry* entry) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(choice.path), error)) {
+        const bool exists = std::filesystem::exists(std::filesystem::u8path(choice.path), error);
+        std::string why = exists ? "not a file" : "No such file or directory";
+        if (!choice.otherPlace.empty()) why += ", nor is there one at " + choice.otherPlace;
+        return why;
+    }
+    std::string loaderError;
+    const standin::PluginEntry loaded = standin::LoadPluginEntry(choice.path, loaderError);
+    if (entry) *entry = loaded;
+    if (loaded) return {};
+    if (loaderError.find("REALPluginMain") != std::string::npos)
+        return "it is not the FileTime library: it exports no REALPluginMain";
+    // The loader's message begins with the path, which the caller names already.
+    const std::string prefix = choice.path + ": ";
+    if (loaderError.compare(0, prefix.size(), prefix) == 0) loaderError.erase(0, prefix.size());
+    return loaderError;
+}
+
+std::string WayToTheLibrary() {
+    return std::string("give the path of the FileTime library (") + FILETIME_DEFAULT_LIBRARY +
+           ") with --library PATH or in the environment variable " + kLibraryVariable;
+}
+
+}  // namespace
+
+std::string LibraryReport(const std::string& given) {
+    const LibraryChoice choice = ChooseLibrary(given);
+    const std::string problem = LibraryProblem(choice, nullptr);
+    if (problem.empty()) return "library " + choice.path;
+    return "library: none that can be loaded: " + LibraryNamed(choice) + ": " + problem + " (" +
+           WayToTheLibrary() + ")";
+}
+
+PluginSession::PluginSession(const SessionOptions& options) : hostVersion_(options.hostVersion) {
+    const LibraryChoice choice = ChooseLibrary(options.library);
+    libraryPath_ = choice.path;
+    standin::PluginEntry entry = nullptr;
+    if (const std::string problem = LibraryProblem(choice, &entry); !problem.empty()) {
+        throw ToolError(kExitNoLibrary, "cannot load the FileTime library " + LibraryNamed(choice) + ": " +
+                                            problem + "; " + WayToTheLibrary());
     }
     host_ = std::make_unique<standin::StandInHost>(hostVersion_);
     entry(host_->resolver());

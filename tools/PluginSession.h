@@ -17,7 +17,7 @@
 namespace filetime_tool {
 
 struct SessionOptions {
-    std::string library;                // empty: FILETIME_LIBRARY, else beside or installed (LibraryPathFor)
+    std::string library;                // empty: FILETIME_LIBRARY, else beside or installed (ChooseLibrary)
     std::optional<double> hostVersion;  // none: the host does not report a version
     bool trace = false;                 // switch Debugging on after start-up (switchTraceOn)
 };
@@ -36,7 +36,8 @@ struct DateReading {
 
 class PluginSession {
   public:
-    // Throws ToolError when the library cannot be found or loaded, or lacks the entry point.
+    // Throws ToolError (no library) when the library cannot be found or loaded, or lacks the entry point; the
+    // message names the way to give another.
     explicit PluginSession(const SessionOptions& options);
     ~PluginSession();
     PluginSession(const PluginSession&) = delete;
@@ -91,7 +92,17 @@ class PluginSession {
 // Where the library is looked for: the given path, else FILETIME_LIBRARY, else the built library's file
 // name next to this program (the build tree, and the Windows package), else in the installed library folder
 // relative to this program's (../lib on Linux); made absolute, so that the system does not search its own
-// folders for it. Where neither file exists, the one next to this program, for the message.
-std::string LibraryPathFor(const std::string& given);
+// folders for it. Where neither file exists, the one next to this program, and the other place looked.
+enum class LibrarySource { Option, Environment, Beside, Installed };
+struct LibraryChoice {
+    std::string path;
+    LibrarySource source = LibrarySource::Beside;
+    std::string otherPlace;  // also looked there, in vain; empty when not
+};
+LibraryChoice ChooseLibrary(const std::string& given);
+
+// For --version: "library PATH" for the library a command would load, or why there is none, with the way
+// to name one.
+std::string LibraryReport(const std::string& given);
 
 }  // namespace filetime_tool

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "tools/Commands.h"
+#include "tools/LocalInstants.h"
 #include "tools/Paths.h"
 #include "tools/SystemServices.h"
 #include "tools/ToolError.h"
@@ -19,47 +20,73 @@ std::string WithNote(const std::string& text, const std::string& note) {
     return note.empty() ? text : text + "; " + note;
 }
 
-// One time of one path: written, read back, checked. The report line(s); ToolError (failed) when the time
+// One time of one path as it was and as it reads after the write.
+struct TimeWritten {
+    std::string member;
+    std::optional<DateReading> before;
+    DateReading after;
+    std::string note;  // empty: none
+};
+
+// Which of the two instants next to local fields that name one instant twice or not at all was written.
+std::string WhichInstant(const CalendarFields& fields, const LocalInstants& instants, std::int64_t written) {
+    const std::string shown = FormatIso8601(fields, 0).substr(0, 19);
+    const std::string utc = FormatIso8601(UtcFieldsOfSeconds(written), 0);
+    const std::string offset = FormatOffset(static_cast<std::int32_t>(SecondsOfUtcFields(fields) - written));
+    if (instants.kind == LocalInstants::Kind::Repeated) {
+        return "local " + shown + " comes twice (the clock is put back): written as the " +
+               (written == instants.earlier ? "first" : "second") + ", " + utc + " (" + offset + ")";
+    }
+    return "local " + shown + " never comes (the clock is put forward): written with " + offset +
+           ", the offset " + (written == instants.earlier ? "after" : "before") + " the change, as " + utc;
+}
+
+// One time of one path: written, read back, checked. ToolError (failed), "OPERAND: reason", when the time
 // does not read back as written.
-std::string SetOneTime(PluginSession& session, const std::string& path, const TimeToSet& time, bool dateTime,
-                       std::size_t width) {
+TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const std::string& path,
+                       const TimeToSet& time, bool dateTime) {
     const FolderItemDateMember member = session.dateMember(MemberNameFor(time.kind, dateTime));
-    const std::string what = std::string("the ") + TimeWords(time.kind) + " of " + path;
-    // What the setter is to write: the fields as UTC, or as local time with the offset in force now (the
-    // platform's rule for a local file time, whatever the season of the date).
-    const std::int32_t offsetNow = time.utc ? 0 : LocalOffsetSecondsNow();
-    const std::int64_t wanted = SecondsOfUtcFields(time.value) - offsetNow;
+    const std::string what = std::string("the ") + TimeWords(time.kind);
+    // What the setter may write: the fields as UTC, or the instant they name in local time; in the hour the
+    // clock shows twice, either of its two instants, and in the hour it skips, either instant next to it.
+    const LocalInstants wanted = time.utc
+                                     ? LocalInstants{LocalInstants::Kind::One, SecondsOfUtcFields(time.value)}
+                                     : LocalInstantsOf(time.value);
     // Checked here too for a time taken from a reference item.
-    if (const std::string problem = InstantProblem(wanted, "the time"); !problem.empty())
-        throw ToolError(kExitFailed, what + " was not written: " + problem);
+    if (const std::string problem = InstantProblem(wanted.earlier, "the time"); !problem.empty())
+        throw ToolError(kExitFailed, operand + ": " + problem + " (" + what + " was not written)");
 
     // Shown as asked (local or UTC); compared in UTC, where no local time is ambiguous.
-    const std::optional<DateReading> before = session.readTime(member, path, time.utc);
-    const std::optional<std::int64_t> instantBefore = InstantOf(before);
+    TimeWritten written;
+    written.member = member.name;
+    written.before = session.readTime(member, path, time.utc);
+    const std::optional<std::int64_t> instantBefore = InstantOf(written.before);
 
     session.writeDate(member, path, time.utc, time.value);
 
     const std::optional<DateReading> after = session.readTime(member, path, time.utc);
     const std::optional<std::int64_t> now = InstantOf(after);
-    if (!now || !after)
-        throw ToolError(kExitFailed, what + " cannot be read back (" + member.name + " is nil)");
-    if (*now != wanted) {
+    if (!now || !after) {
+        // The instant written, in the offset its date has there (zero in UTC).
+        const auto offset = static_cast<std::int32_t>(SecondsOfUtcFields(time.value) - wanted.earlier);
+        throw ToolError(kExitFailed, operand + ": " + what + " was written as " +
+                                         FormatIso8601(time.value, offset) + " but cannot be read back (" +
+                                         member.name + " is nil)");
+    }
+    if (!wanted.holds(*now)) {
         if (instantBefore == now) {
             throw ToolError(kExitFailed,
-                            what + " was not changed: " +
-                                WhyTimeWasNotWritten(time.kind == TimeKind::Created, path, wanted));
+                            operand + ": " +
+                                WhyTimeWasNotWritten(time.kind == TimeKind::Created, path, wanted.earlier) +
+                                " (" + what + " was not changed)");
         }
-        throw ToolError(kExitFailed, WithNote(what + " reads back as " + DateText(after) + ", not as written",
-                                              FileSystemRangeNote(wanted)));
+        throw ToolError(kExitFailed, WithNote(operand + ": " + what + " reads back as " + DateText(after) +
+                                                  ", not as written",
+                                              FileSystemRangeNote(wanted.earlier)));
     }
-
-    std::string report = "  " + member.name + std::string(width + 2 - member.name.size(), ' ') +
-                         DateText(after) + "  (was " + DateText(before) + ")\n";
-    if (!time.utc && after->fields != time.value) {
-        report += "  note: a local time is written with the offset in force now (" + FormatOffset(offsetNow) +
-                  ") and read with the offset of its date (" + FormatOffset(after->offsetSeconds) + ")\n";
-    }
-    return report;
+    written.after = *after;
+    if (wanted.kind != LocalInstants::Kind::One) written.note = WhichInstant(time.value, wanted, *now);
+    return written;
 }
 
 // The modification and access times of the reference item, in UTC.
@@ -80,25 +107,6 @@ std::vector<TimeToSet> ReferenceTimes(PluginSession& session, const std::string&
 
 }  // namespace
 
-const char* TimeWords(TimeKind kind) {
-    switch (kind) {
-        case TimeKind::Modified:
-            return "modification time";
-        case TimeKind::Accessed:
-            return "access time";
-        case TimeKind::Created:
-            return "creation time";
-    }
-    return "time";
-}
-
-std::string MemberNameFor(TimeKind kind, bool dateTime) {
-    const char* stem = kind == TimeKind::Modified   ? "Modification"
-                       : kind == TimeKind::Accessed ? "Access"
-                                                    : "Creation";
-    return std::string(stem) + (dateTime ? "DateTimeXKZ" : "DateXKZ");
-}
-
 int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out, std::ostream& err) {
     std::vector<TimeToSet> times = request.times;
     if (!request.reference.empty()) {
@@ -111,26 +119,60 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
     std::size_t width = 0;
     for (const TimeToSet& time : times)
         width = std::max(width, MemberNameFor(time.kind, request.dateTime).size());
+    const bool report = !request.quiet && !request.json;
 
+    JsonValue items = JsonValue::EmptyArray();
     bool allDone = true;
     for (const std::string& operand : request.operands) {
         std::string path;
-        if (ForOnePath(out, err, [&] { path = ExistingItemPath(operand, true); })) {
+        if (const std::optional<std::string> failure =
+                ForOnePath(out, err, [&] { path = ExistingItemPath(operand, true); })) {
             allDone = false;
+            JsonValue item = JsonValue::EmptyObject();
+            item.Add("path", Utf8ForJson(operand));
+            item.Add("error", Utf8ForJson(*failure));
+            items.Append(std::move(item));
             continue;
         }
+        JsonValue item = JsonValue::EmptyObject();
+        item.Add("path", path);
+        JsonValue members = JsonValue::EmptyObject();
+        JsonValue was = JsonValue::EmptyObject();
+        JsonValue errors = JsonValue::EmptyObject();
+        JsonValue notes = JsonValue::EmptyArray();
         bool named = false;
         for (const TimeToSet& time : times) {
-            std::string report;
-            if (ForOnePath(out, err,
-                           [&] { report = SetOneTime(session, path, time, request.dateTime, width); })) {
+            TimeWritten written;
+            if (const std::optional<std::string> failure = ForOnePath(out, err, [&] {
+                    written = SetOneTime(session, operand, path, time, request.dateTime);
+                })) {
                 allDone = false;
+                errors.Add(MemberNameFor(time.kind, request.dateTime), Utf8ForJson(*failure));
                 continue;
             }
+            members.Add(written.member, DateText(written.after));
+            was.Add(written.member, written.before ? JsonValue(DateText(written.before)) : JsonValue());
+            if (!written.note.empty()) notes.Append(written.note);
+            if (!report) continue;
             if (!named) out << path << '\n';
             named = true;
-            out << report;
+            out << "  " << written.member << std::string(width + 2 - written.member.size(), ' ')
+                << DateText(written.after) << "  (was " << DateText(written.before) << ")\n";
+            if (!written.note.empty()) out << "  note: " << written.note << '\n';
         }
+        item.Add("members", std::move(members));
+        item.Add("was", std::move(was));
+        item.Add("errors", std::move(errors));
+        item.Add("notes", std::move(notes));
+        items.Append(std::move(item));
+    }
+
+    if (request.json) {
+        JsonValue document = JsonDocumentFor(session);
+        document.Add("utc", request.utc);
+        document.Add("type", request.dateTime ? "DateTime" : "Date");
+        document.Add("items", std::move(items));
+        out << document.Text();
     }
     return allDone ? kExitSuccess : kExitFailed;
 }

@@ -17,6 +17,9 @@ std::string ExecutableFolder();
 
 // The offset from UTC that the local zone applies now, in seconds east.
 std::int32_t LocalOffsetSecondsNow();
+// The offset from UTC that the local zone applies at an instant (seconds since 1970 in UTC), in seconds east;
+// 0 where the platform has none for it.
+std::int32_t LocalOffsetSecondsAtInstant(std::int64_t seconds);
 
 // Local time in this process from now on follows the zone rule (POSIX TZ form, e.g.
 // "CET-1CEST,M3.5.0,M10.5.0/3"); false where a process cannot choose its zone (Windows takes it from the
@@ -26,9 +29,6 @@ bool UseLocalZoneRule(const char* rule);
 // What the program runs on, for notes where the platforms differ.
 enum class Platform { Linux, Windows, Wine };
 Platform RunningPlatform();
-
-// Why the plugin would not reach the item at this path as named; empty when it would.
-std::string PathProblemForPlugin(const std::string& utf8Path);
 
 // Why the item at this path cannot be examined, in the system's own words ("No such file or directory",
 // "Permission denied"); empty when it can. `followLink`: a symbolic link stands for what it points to.

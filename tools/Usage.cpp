@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/CommandTable.h"
 #include "tools/ExchangeResult.h"
 
 namespace filetime_tool {
@@ -17,24 +18,30 @@ constexpr char kGlobalOptionsText[] =
     "  --trace            switch the plugin's Debugging property on; its trace lines go to the\n"
     "                     debugger output (standard error on Linux)\n"
     "  --help, -h         this text (also: filetime help [COMMAND])\n"
-    "  --version          the version of filetime and the path of the library it loads\n";
+    "  --version, -V      the version of filetime and the path of the library it would load (or\n"
+    "                     why there is none); exits with 0 either way\n"
+    "\n"
+    "Options may stand before or after the command and among the paths; -- ends them (filetime get\n"
+    "-- -name.txt). A value follows its option as the next argument or after = (--library=PATH); a\n"
+    "short option takes it joined as well (-rFILE).\n";
 
-constexpr char kOverview[] =
-    "Usage: filetime COMMAND [OPTIONS] [ARGUMENTS]\n"
+constexpr char kOverviewHead[] =
+    "Usage: filetime [OPTIONS] COMMAND [OPTIONS] [ARGUMENTS]\n"
     "\n"
     "Loads the FileTime plugin library as the host does, runs its start-up with a host of the chosen\n"
     "version, and calls the members it registered.\n"
     "\n"
-    "Commands:\n"
-    "  members [--json]                          what the plugin registers with the host\n"
-    "  get PATH... [--utc] [--datetime] [--json] every date member of each path\n"
-    "  set PATH... [--modified DATE] [--accessed DATE] [--created DATE] [--reference FILE]\n"
-    "      [--utc] [--datetime]                  write times through the setters and read them back\n"
-    "  exchange A B                              swap the names of A and B with ExchangeFilesXKZ\n"
-    "  demo [--keep]                             get, set and exchange on a scratch folder\n"
-    "  help [COMMAND]                            this text, or the details of a command\n"
+    "Commands:\n";
+constexpr char kOverviewTail[] =
     "\n"
     "Run filetime help COMMAND (or filetime COMMAND --help) for the details of a command.\n";
+
+// The overview: the commands as the table lists them.
+std::string OverviewText() {
+    std::string text = kOverviewHead;
+    for (const CommandSpec& command : ToolCommands()) text += command.overview;
+    return text + kOverviewTail;
+}
 
 constexpr char kMembers[] =
     "Usage: filetime members [--json] [--host-version V]\n"
@@ -46,39 +53,54 @@ constexpr char kMembers[] =
     "  --json   one JSON document instead of text\n";
 
 constexpr char kGet[] =
-    "Usage: filetime get PATH... [--utc] [--datetime] [--json]\n"
+    "Usage: filetime get PATH... [--utc] [--datetime] [--member NAME]... [--values | --json]\n"
     "\n"
-    "Reads every date member of FolderItem for each path, one line each, through the registered\n"
-    "getters; a member that yields nil shows as nil (BackupDateXKZ, AttributeModificationDateXKZ and\n"
-    "AddedToDirectoryDateXKZ have no counterpart on the platform). Times print as ISO 8601 with their\n"
-    "offset from UTC, e.g. 2021-03-04T05:06:07+01:00, or +00:19:32 for an offset with seconds; a local\n"
-    "time carries the offset that takes it to the instant the item holds, as the UTC reading tells.\n"
-    "What get prints, set accepts.\n"
+    "Reads the date members of FolderItem (all of them, or those --member names) for each path, one\n"
+    "line each, through the registered getters; a member that yields nil shows as nil (BackupDateXKZ,\n"
+    "AttributeModificationDateXKZ and AddedToDirectoryDateXKZ have no counterpart on the platform).\n"
+    "Times print as ISO 8601 with their offset from UTC, e.g. 2021-03-04T05:06:07+01:00, or +00:19:32\n"
+    "for an offset with seconds; a local time carries the offset that takes it to the instant the\n"
+    "item holds, as the UTC reading tells.\n"
+    "What get prints, set accepts. Times are whole seconds. A symbolic link stands for the item it\n"
+    "points to, as for stat -L.\n"
     "\n"
     "Each path is read on its own: one that cannot be examined (No such file or directory, Permission\n"
     "denied), or whose every member is nil, is reported on standard error and the others are read;\n"
     "the exit status is 1 then.\n"
     "\n"
-    "  --utc        pass the UTC switch: times in UTC instead of local time\n"
-    "  --datetime   the DateTime members instead of the Date members (hosts from 2019.02)\n"
-    "  --json       one JSON document instead of text; a path not read has \"error\" for \"members\"\n";
+    "  --utc            pass the UTC switch: times in UTC instead of local time\n"
+    "  --datetime       the DateTime members instead of the Date members (hosts from 2019.02)\n"
+    "  --member NAME    only this member, in the order given (repeatable): modified, accessed,\n"
+    "                   created, or a member's name (ModificationDateXKZ, BackupDateXKZ, ...; with\n"
+    "                   --datetime the DateTime members, ModificationDateTimeXKZ, ...)\n"
+    "  --values         one value a line and nothing else, path after path (for scripts):\n"
+    "                   filetime get F --member modified --values, as date -r F --iso-8601=seconds\n"
+    "  --json           one JSON document instead of text; a path not read has \"error\" for\n"
+    "                   \"members\"\n";
 
 constexpr char kSet[] =
     "Usage: filetime set PATH... [--modified DATE] [--accessed DATE] [--created DATE]\n"
-    "                            [--reference FILE] [--utc] [--datetime]\n"
+    "                            [--reference FILE] [--utc] [--datetime] [--quiet | --json]\n"
     "\n"
     "Writes each time given to each path through the registered setter, then reads it back. Each path\n"
     "and each time is done on its own; one that fails is reported on standard error (Linux cannot set\n"
     "a creation time, say) and the others are done; the exit status is 1 then.\n"
-    "A local time is written with the offset from UTC in force now, and read with the offset of its\n"
-    "date, as on Windows; across a daylight-saving change the two differ.\n"
+    "A local time is written as the instant it names, with the offset of its own date, as get reads\n"
+    "it. In the hour the clock shows twice or skips, the platform reads it with the daylight offset\n"
+    "(the earlier of the two instants next to it), and a note says which instant was written. A symbolic\n"
+    "link stands for the item it points to: its times are set, as touch does.\n"
     "\n"
     "  --modified DATE    the modification time (ModificationDateXKZ)\n"
     "  --accessed DATE    the access time (AccessDateXKZ)\n"
     "  --created DATE     the creation time (CreationDateXKZ)\n"
-    "  --reference FILE   the modification and access times of FILE, read and written in UTC\n"
+    "  --reference FILE, -r FILE\n"
+    "                     the modification and access times of FILE, read and written in UTC, as\n"
+    "                     touch -r does; whole seconds (a fraction of a second of FILE is dropped)\n"
     "  --utc              a DATE without an offset is in UTC (default: local time)\n"
     "  --datetime         through the DateTime members (ModificationDateTimeXKZ, ...)\n"
+    "  --quiet            report errors only\n"
+    "  --json             one JSON document instead of text, shaped as get's: for each path, the\n"
+    "                     \"members\" written as read back, what each \"was\", \"errors\" and \"notes\"\n"
     "\n"
     "DATE is one of:\n"
     "  YYYY-MM-DD                  midnight of that day\n"
@@ -96,12 +118,14 @@ constexpr char kDemo[] =
     "Usage: filetime demo [--keep]\n"
     "\n"
     "Makes a scratch folder with two files and shows the plugin at work there, each step as the command\n"
-    "that does the same: what start-up registered, a set read back, a local and a UTC reading (where the\n"
-    "machine runs in UTC, in a zone with daylight saving that the demo chooses), the times of one file\n"
-    "given to the other through the DateTime members, the creation time that Linux cannot set, and an\n"
-    "exchange there and back. Notes say where the platforms differ. The options of every command\n"
-    "(--host-version, --library, --trace) go to every step and are shown with it; a step that needs\n"
-    "DateTime members is skipped, with a note, for a host that has none.\n"
+    "that does the same and, under it, the line of a host program that does the same: what a program\n"
+    "gets, a time set in UTC and read back, a local reading (where the machine runs in UTC, in a zone\n"
+    "with daylight saving that the demo chooses) and a UTC reading as JSON, the times of one file given\n"
+    "to the other through the DateTime members, a local time set on a day whose offset from UTC is not\n"
+    "today's and read back unchanged, the creation time that Linux cannot set, and an exchange there\n"
+    "and back. Notes say where the platforms differ. The options of every command (--host-version,\n"
+    "--library, --trace) go to every step and are shown with it; a step that needs DateTime members is\n"
+    "skipped, with a note, for a host that has none.\n"
     "\n"
     "  --keep   leave the scratch folder in place (it is removed otherwise)\n";
 
@@ -110,13 +134,36 @@ constexpr char kHelp[] =
     "\n"
     "The overview, or the details of a command (the same as filetime COMMAND --help).\n";
 
-std::string ExchangeText() {
+}  // namespace
+
+std::string MembersUsage() {
+    return kMembers;
+}
+std::string GetUsage() {
+    return kGet;
+}
+std::string SetUsage() {
+    return kSet;
+}
+std::string DemoUsage() {
+    return kDemo;
+}
+std::string HelpUsage() {
+    return kHelp;
+}
+
+std::string ExchangeUsage() {
     std::string text =
-        "Usage: filetime exchange A B\n"
+        "Usage: filetime exchange A B [--json]\n"
         "\n"
         "Swaps the names of the files or folders A and B with ExchangeFilesXKZ (three renames through\n"
         "the shell) and reports its result code in words. Exits with status 1 when the code is not 0, or\n"
-        "when the items were not exchanged after all.\n"
+        "when the items were not exchanged after all. A symbolic link is exchanged as a name: the link\n"
+        "moves, not what it points to.\n"
+        "\n"
+        "  --json   one JSON document instead of text: the \"result\" code, its \"meaning\", whether the\n"
+        "           items were \"exchanged\", and for each of the two paths what it \"holds\" now (the\n"
+        "           \"first item\", the \"second item\", \"nothing\" or \"another item\")\n"
         "\n"
         "Result codes:\n";
     for (std::size_t at = 0; at < kExchangeResultCodeCount; ++at) {
@@ -131,8 +178,6 @@ std::string ExchangeText() {
     return text;
 }
 
-}  // namespace
-
 constexpr char kExitStatusText[] =
     "Exit status:\n"
     "  0   done: every path, every time as asked\n"
@@ -146,22 +191,8 @@ constexpr char kExitStatusText[] =
     "  70  a fault of this program\n";
 
 std::string UsageText(const std::string& command) {
-    std::string text;
-    if (command == "members") {
-        text = kMembers;
-    } else if (command == "get") {
-        text = kGet;
-    } else if (command == "set") {
-        text = kSet;
-    } else if (command == "exchange") {
-        text = ExchangeText();
-    } else if (command == "demo") {
-        text = kDemo;
-    } else if (command == "help") {
-        text = kHelp;
-    } else {
-        text = kOverview;
-    }
+    const CommandSpec* row = FindToolCommand(command);
+    const std::string text = row ? row->usage() : OverviewText();
     return text + "\n" + kGlobalOptionsText + "\n" + kExitStatusText;
 }
 

@@ -88,6 +88,7 @@ bool HostDateToFileTime(HostObject date, FILETIME* fileTime, std::uint32_t utc) 
     fields.wSecond = static_cast<WORD>(values[5]);
     if (DebugFlag) TraceSystemTime(kLocalTags, fields);
 
+    // Joined first also in local time, so that fields that are no date and time fail as such.
     FILETIME joined{0, 0};
     if (!SystemTimeToFileTime(&fields, &joined)) {
         if (DebugFlag) DebugLogMessage("SystemTimeToFileTime failed");
@@ -97,8 +98,15 @@ bool HostDateToFileTime(HostObject date, FILETIME* fileTime, std::uint32_t utc) 
         *fileTime = joined;
         return true;
     }
-    if (!LocalFileTimeToFileTime(&joined, fileTime)) {
-        if (DebugFlag) DebugLogMessage("LocalFileTimeToFileTime failed");
+    // The fields are read with the offset in force at the instant they name, as the getters apply the offset
+    // of the date they read (the hour a change repeats or skips is read as the platform reads it).
+    SYSTEMTIME universal{};
+    if (!TzSpecificLocalTimeToSystemTime(nullptr, &fields, &universal)) {
+        if (DebugFlag) DebugLogMessage("TzSpecificLocalTimeToSystemTime failed");
+        return false;
+    }
+    if (!SystemTimeToFileTime(&universal, fileTime)) {
+        if (DebugFlag) DebugLogMessage("SystemTimeToFileTime failed");
         return false;
     }
     return true;

@@ -16,6 +16,9 @@ HostObject FileTimeToHostDate(FILETIME fileTime, std::uint32_t utc);
 HostObject FileTimeToHostDateTime(FILETIME fileTime, std::uint32_t utc);
 
 // The file time named by the "Year" to "Second" properties of a Date or DateTime: taken as UTC, or as local
-// time shifted by the offset in force now. False when the object is nil, a property cannot be read, a value
-// lies outside 0 to 65535, or the values are no valid date and time; *fileTime is then not to be used.
+// time with the offset in force at the instant they name (the inverse of the local reading; in an hour a
+// change repeats or skips, the platform's choice of the two instants next to them). A Date's own offset and
+// a DateTime's own time zone are not read. False when the object is nil, a property cannot be read, a value
+// lies outside 0 to 65535, the values are no valid date and time, or their instant is no file time;
+// *fileTime is then not to be used.
 bool HostDateToFileTime(HostObject date, FILETIME* fileTime, std::uint32_t utc);

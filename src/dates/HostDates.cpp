@@ -131,10 +131,8 @@ HostObject NewDateTime(std::int32_t year, std::int32_t month, std::int32_t day, 
     else
         timeZone = NewTimeZone(offsetSeconds);
 
-    HostRefGuard timeZoneGuard(&timeZone);
-    HostObject dateTime = NewDateTime(year, month, day, hour, minute, second, nanoseconds, timeZone);
-    timeZoneGuard.Release();
-    return dateTime;
+    const HostRefGuard timeZoneGuard(&timeZone);
+    return NewDateTime(year, month, day, hour, minute, second, nanoseconds, timeZone);
 }
 
 HostObject NewDateTime(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,

@@ -3,7 +3,8 @@
 //
 //     if (DebugFlag) DebugLogPointer("FindFirstFile", handle);
 //
-// so that tracing costs one byte test while it is off.
+// so that tracing costs one byte test while it is off. A helper that writes several lines tests it once
+// at its top, so that its callers do not.
 #pragma once
 
 #include <cstddef>

@@ -5,10 +5,11 @@
 
 #include "diagnostics/DebugLog.h"
 #include "files/NilFolderItem.h"
+#include "files/PathRules.h"
 #include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 #include "text/FolderItemPath.h"
 
 namespace {
@@ -36,65 +37,21 @@ std::uint32_t MappingCount(const NameMappingObject* object) {
     return static_cast<std::uint32_t>(object->uNumberOfMappings);
 }
 
-// Gives the shell's name-mapping object back when the call is over.
-class NameMappings {
-  public:
-    explicit NameMappings(LPVOID handle) : handle_(handle) {}
-    NameMappings(const NameMappings&) = delete;
-    NameMappings& operator=(const NameMappings&) = delete;
-    ~NameMappings() { SHFreeNameMappings(handle_); }
-    const NameMappingObject* object() const { return static_cast<const NameMappingObject*>(handle_); }
+// The trace helpers below test the switch themselves, once for all their lines.
 
-  private:
-    LPVOID handle_;
-};
-
-void TracePaths(const char* sourceTag, const WCHAR* source, const char* targetTag, const WCHAR* target) {
-    if (DebugFlag) DebugLogWide(sourceTag, source);
-    if (DebugFlag) DebugLogWide(targetTag, target);
-}
-
+// The object's address (0 for none) and then each of its mappings.
 void TraceMappings(const NameMappingObject* object) {
-    if (DebugFlag) DebugLogPointer("hNameMappings", object);
-    if (!object || !DebugFlag) return;
+    if (!DebugFlag) return;
+    DebugLogPointer("hNameMappings", object);
+    if (!object) return;
     DebugLogUnsigned("uNumberOfMappings", MappingCount(object));
     for (std::uint32_t i = 0; i < MappingCount(object); ++i) {
         const SHNAMEMAPPINGW* w = object->mappings + i;
-        if (DebugFlag) DebugLogInt("w->cchOldPath", w->cchOldPath);
-        if (DebugFlag) DebugLogInt("w->cchNewPath", w->cchNewPath);
-        if (DebugFlag) DebugLogWide("w->pszOldPath", w->pszOldPath);
-        if (DebugFlag) DebugLogWide("w->pszNewPath", w->pszNewPath);
+        DebugLogInt("w->cchOldPath", w->cchOldPath);
+        DebugLogInt("w->cchNewPath", w->cchNewPath);
+        DebugLogWide("w->pszOldPath", w->pszOldPath);
+        DebugLogWide("w->pszNewPath", w->pszNewPath);
     }
-}
-
-// One rename through the shell; the record is filled afresh every time. With a mapping slot, the shell is
-// asked to report a name it picks, and the slot receives its name-mapping object (or null).
-int RenameItem(const WCHAR* from, const WCHAR* to, LPVOID* nameMappings) {
-    SHFILEOPSTRUCTW operation;
-    std::memset(&operation, 0, sizeof operation);
-    operation.hwnd = nullptr;
-    operation.wFunc = FO_RENAME;
-    operation.pFrom = from;
-    operation.pTo = to;
-    operation.fFlags = nameMappings ? kReportingRenameFlags : kRenameFlags;
-    operation.fAnyOperationsAborted = FALSE;
-    operation.hNameMappings = nullptr;
-    operation.lpszProgressTitle = nullptr;
-    const int code = SHFileOperationW(&operation);
-    if (DebugFlag) DebugLogInt("SHFileOperationW", code);
-    if (nameMappings) *nameMappings = operation.hNameMappings;
-    return code;
-}
-
-// A rename that puts an item back. It asks the shell to report a name it has to pick, so that an item that
-// cannot go back to its own path (someone took it at the last moment) is never replaced or moved to a name
-// nobody learns: the name is traced.
-int RenameBack(const WCHAR* from, const WCHAR* to) {
-    LPVOID handle = nullptr;
-    const int code = RenameItem(from, to, &handle);
-    const NameMappings mappings(handle);
-    if (handle) TraceMappings(mappings.object());
-    return code;
 }
 
 // The new path of the last mapping (the item's present place), or null when the object holds none.
@@ -151,8 +108,8 @@ bool IsTaken(const WCHAR* path) {
     if (NamesAnEntry(path)) return true;
     const std::size_t kept = UnitsWithoutTrailingSeparators(path);
     if (path[kept] == 0) return false;
-    const ZeroedBlockGuard trimmed(PathListCopy(path, kept));
-    return trimmed.get() && NamesAnEntry(static_cast<const WCHAR*>(trimmed.get()));
+    const ZeroedBlock<WCHAR> trimmed(PathListCopy(path, kept));
+    return trimmed.get() && NamesAnEntry(trimmed.get());
 }
 
 // Whether the item at the path is a folder: a path ending in a separator names one, otherwise the file search
@@ -210,24 +167,129 @@ void WriteCollisionPath(const WCHAR* path, const CollisionForm& form, int number
     out[extension + 1] = 0;
 }
 
+// One rename through the shell, the record filled afresh, the shell asked to report a name it picks; the
+// slot receives its name-mapping object (or null).
+int RenameItem(const WCHAR* from, const WCHAR* to, LPVOID& nameMappings) {
+    SHFILEOPSTRUCTW operation;
+    std::memset(&operation, 0, sizeof operation);
+    operation.hwnd = nullptr;
+    operation.wFunc = FO_RENAME;
+    operation.pFrom = from;
+    operation.pTo = to;
+    operation.fFlags = kReportingRenameFlags;
+    operation.fAnyOperationsAborted = FALSE;
+    operation.hNameMappings = nullptr;
+    operation.lpszProgressTitle = nullptr;
+    const int code = SHFileOperationW(&operation);
+    if (DebugFlag) DebugLogInt("SHFileOperationW", code);
+    nameMappings = operation.hNameMappings;
+    return code;
+}
+
+// What a rename's name-mapping object reports, kept until the exchange is over: the object the shell handed
+// out (or none) and a copy of the name it picked, for the renames to come.
+class PickedName {
+  public:
+    PickedName() = default;
+    PickedName(const PickedName&) = delete;
+    PickedName& operator=(const PickedName&) = delete;
+    ~PickedName() { SHFreeNameMappings(handle_); }
+
+    // Takes the object of the latest rename; one taken before is given back.
+    void Take(LPVOID handle) {
+        SHFreeNameMappings(handle_);
+        handle_ = handle;
+    }
+    bool handed() const { return handle_ != nullptr; }
+    const NameMappingObject* object() const { return static_cast<const NameMappingObject*>(handle_); }
+    // Copies the name the object reports last (the item's present place); null when it reports none or no
+    // block can be had.
+    const WCHAR* CopyName() {
+        name_.Reset(PathListCopy(LastNewPath(object())));
+        return name_.get();
+    }
+    const WCHAR* name() const { return name_.get(); }
+
+  private:
+    LPVOID handle_ = nullptr;
+    ZeroedBlock<WCHAR> name_;
+};
+
+// A rename asking the shell to report a name it has to pick, so that an item is never replaced or moved to a
+// name nobody learns: the object is kept in `picked` and traced.
+int RenameReporting(const WCHAR* from, const WCHAR* to, PickedName& picked) {
+    LPVOID handle = nullptr;
+    const int code = RenameItem(from, to, handle);
+    picked.Take(handle);
+    if (picked.handed()) TraceMappings(picked.object());
+    return code;
+}
+
+// The lines a step of the exchange is traced with: its name and the two paths it concerns.
+struct StepLines {
+    const char* step;
+    const char* firstTag;
+    const WCHAR* first;
+    const char* secondTag;
+    const WCHAR* second;
+};
+
+// The step's lines, after a lead line when it has one (an undo says which).
+void TraceStep(const StepLines& lines, const char* lead = nullptr) {
+    if (!DebugFlag) return;
+    if (lead) DebugLogMessage(lead);
+    DebugLogMessage(lines.step);
+    DebugLogWide(lines.firstTag, lines.first);
+    DebugLogWide(lines.secondTag, lines.second);
+}
+
+// A rename of the exchange: the step's lines, the rename, and the name the shell picked (when it picked one)
+// copied into `picked`. The shell's code.
+int RenameStep(const StepLines& lines, const WCHAR* from, const WCHAR* to, PickedName& picked) {
+    TraceStep(lines);
+    const int code = RenameReporting(from, to, picked);
+    if (picked.handed()) picked.CopyName();
+    return code;
+}
+
+// Where each item of the exchange is now and the names picked on the way; the undo reads it. A place is one
+// of the two paths, a picked name, or null for a picked name that could not be copied (the item stays there).
+struct ExchangeState {
+    ExchangeState(const WCHAR* first, const WCHAR* second)
+        : firstPath(first), secondPath(second), firstItemAt(first), secondItemAt(second) {}
+
+    const WCHAR* const firstPath;
+    const WCHAR* const secondPath;
+    const WCHAR* firstItemAt;
+    const WCHAR* secondItemAt;
+    // Where rename 1 put the first item when the second path was taken (the shell's name, or the one the
+    // plugin chose); null when nothing was at the second path.
+    const WCHAR* collisionPath = nullptr;
+    ZeroedBlock<WCHAR> chosen;  // the name the plugin chose, where the shell refused the taken one
+    PickedName firstRename;
+    PickedName secondRename;
+    PickedName thirdRename;
+};
+
 // Rename 1 once more, where the shell refused the taken second path instead of picking a free name: onto the
-// first "stem (k).ext" beside it that the file search does not find, with the same flags, and onto the next
-// one when someone took it meanwhile (183 again). The name is written into `chosen` (null: no block could be
-// had, 8). 0 when the first item moved there, otherwise the code, 183 past the bound; then nothing has moved.
-int RenameOntoFreeName(const WCHAR* firstPath, const WCHAR* secondPath, WCHAR* chosen, LPVOID* nameMappings) {
+// first "stem (k).ext" beside it that the file search does not find, and onto the next one when someone took
+// it meanwhile (183 again). The name is written into the state's `chosen` block (none: 8). 0 when the first
+// item moved there, otherwise the code, 183 past the bound; then nothing has moved.
+int RenameOntoFreeName(ExchangeState& state) {
+    state.chosen.Reset(CollisionPathBlock(state.secondPath));
+    WCHAR* chosen = state.chosen.get();
     if (!chosen) {
         if (DebugFlag) DebugLogMessage("no collision path");
         return ERROR_NOT_ENOUGH_MEMORY;
     }
-    const CollisionForm form = CollisionFormOf(secondPath, firstPath);
-    if (form.nameEnd == 0 || IsSeparator(secondPath[form.nameEnd - 1]))
+    const CollisionForm form = CollisionFormOf(state.secondPath, state.firstPath);
+    if (form.nameEnd == 0 || IsSeparator(state.secondPath[form.nameEnd - 1]))
         return ERROR_ALREADY_EXISTS;  // no name
     for (int number = 2; number <= kLastCollisionNumber; ++number) {
-        WriteCollisionPath(secondPath, form, number, chosen);
+        WriteCollisionPath(state.secondPath, form, number, chosen);
         if (NamesAnEntry(chosen)) continue;
-        if (DebugFlag) DebugLogMessage("Rename1");
-        TracePaths("f1", firstPath, "ft", chosen);
-        const int code = RenameItem(firstPath, chosen, nameMappings);
+        const int code = RenameStep({"Rename1", "f1", state.firstPath, "ft", chosen}, state.firstPath, chosen,
+                                    state.firstRename);
         if (code != ERROR_ALREADY_EXISTS) return code;
     }
     return ERROR_ALREADY_EXISTS;
@@ -240,107 +302,73 @@ int PutBack(const WCHAR* from, const WCHAR* home, const char* homeTag) {
         if (DebugFlag) DebugLogText(homeTag, "is taken");
         return ERROR_ALREADY_EXISTS;
     }
-    return RenameBack(from, home);
+    PickedName picked;
+    return RenameReporting(from, home, picked);
 }
 
-// Rename 4: the first item from where it is now (the collision path, the second path when the shell picked
-// no name, or a name the shell picked later) back to the first path.
-void UndoFirstRename(const WCHAR* firstPath, const WCHAR* secondPath, const WCHAR* firstItemNow) {
-    if (DebugFlag) DebugLogMessage("undo first rename");
-    if (DebugFlag) DebugLogMessage("Rename4");
-    TracePaths("f1", firstPath, "f2", secondPath);
-    PutBack(firstItemNow, firstPath, "f1");
-}
-
-// Rename 5: the second item from where it is now (the first path, or a name the shell picked for it) back to
-// the second path. 0 when it left where it was.
-int UndoSecondRename(const WCHAR* firstPath, const WCHAR* secondPath, const WCHAR* secondItemNow) {
-    if (DebugFlag) DebugLogMessage("undo second rename");
-    if (DebugFlag) DebugLogMessage("Rename5");
-    TracePaths("f1", firstPath, "f2", secondPath);
-    return PutBack(secondItemNow, secondPath, "f2");
+// Renames 5 and 4, as the state says: each item not at its own path goes back where that is free, the second
+// item first. While the second item stays on the first path, the first item stays where it is.
+void Undo(const ExchangeState& state) {
+    if (state.secondItemAt && state.secondItemAt != state.secondPath) {
+        TraceStep({"Rename5", "f1", state.firstPath, "f2", state.secondPath}, "undo second rename");
+        const int code = PutBack(state.secondItemAt, state.secondPath, "f2");
+        if (code != 0 && state.secondItemAt == state.firstPath) return;
+    }
+    if (state.firstItemAt && state.firstItemAt != state.firstPath) {
+        TraceStep({"Rename4", "f1", state.firstPath, "f2", state.secondPath}, "undo first rename");
+        PutBack(state.firstItemAt, state.firstPath, "f1");
+    }
 }
 
 std::int32_t Exchange(const WCHAR* firstPath, const WCHAR* secondPath) {
+    ExchangeState state(firstPath, secondPath);
+
     // Rename 1: the first item onto the second path, which is taken, so the shell picks a free name (or the
     // plugin, where the shell refuses the taken one).
-    if (DebugFlag) DebugLogMessage("Rename1");
-    TracePaths("f1", firstPath, "f2", secondPath);
-    LPVOID handle = nullptr;
-    int code = RenameItem(firstPath, secondPath, &handle);
-    // A shell that refuses the taken name instead of picking a free one: the plugin picks it.
-    const ZeroedBlockGuard chosenBlock(code == ERROR_ALREADY_EXISTS ? CollisionPathBlock(secondPath)
-                                                                    : nullptr);
-    auto* chosen = static_cast<WCHAR*>(chosenBlock.get());
-    if (code == ERROR_ALREADY_EXISTS) code = RenameOntoFreeName(firstPath, secondPath, chosen, &handle);
-    if (code != 0) return code;  // nothing moved; the mapping handle is not the call's to read
-
-    const NameMappings mappings(handle);
-    TraceMappings(mappings.object());
-    const WCHAR* reported = LastNewPath(mappings.object());
-    ZeroedBlockGuard collisionBlock(PathListCopy(reported));
-    // The name the shell reported for the first item, or else the one the plugin chose.
-    const WCHAR* collisionPath = handle ? static_cast<const WCHAR*>(collisionBlock.get()) : chosen;
-
-    if (handle && !collisionPath) {
+    int code =
+        RenameStep({"Rename1", "f1", firstPath, "f2", secondPath}, firstPath, secondPath, state.firstRename);
+    if (code == ERROR_ALREADY_EXISTS) code = RenameOntoFreeName(state);
+    if (code != 0) return code;  // nothing moved
+    if (!state.firstRename.handed()) TraceMappings(nullptr);
+    if (state.firstRename.handed() && !state.firstRename.name()) {
         // The first item sits at a name of the shell's that cannot be copied for the renames to come: stop
         // before the second item moves, and put the first item back if a copy can be had now.
         if (DebugFlag) DebugLogMessage("no collision path");
-        const ZeroedBlockGuard retry(PathListCopy(reported));
-        if (retry.get()) UndoFirstRename(firstPath, secondPath, static_cast<const WCHAR*>(retry.get()));
+        state.firstItemAt = state.firstRename.CopyName();
+        Undo(state);
         return ERROR_NOT_ENOUGH_MEMORY;
     }
+    state.collisionPath = state.firstRename.handed() ? state.firstRename.name() : state.chosen.get();
+    state.firstItemAt = state.collisionPath ? state.collisionPath : secondPath;
 
     // Rename 2: the second item onto the first path, which rename 1 freed. Nothing guards that path in
     // between: when someone took it, the shell picks a name for the item instead and reports it.
-    if (DebugFlag) DebugLogMessage("Rename2");
-    TracePaths("f1", firstPath, "f2", secondPath);
-    LPVOID secondHandle = nullptr;
-    code = RenameItem(secondPath, firstPath, &secondHandle);
-    const NameMappings secondMappings(secondHandle);
-    if (secondHandle) TraceMappings(secondMappings.object());
-    if (DebugFlag) DebugLogWide("ft", collisionPath);
+    code =
+        RenameStep({"Rename2", "f1", firstPath, "f2", secondPath}, secondPath, firstPath, state.secondRename);
+    if (DebugFlag) DebugLogWide("ft", state.collisionPath);
     if (code != 0) {
-        UndoFirstRename(firstPath, secondPath, collisionPath ? collisionPath : secondPath);
+        Undo(state);
         return code;
     }
-    if (secondHandle) {
+    if (state.secondRename.handed()) {
         // The item rename 2 moved sits at the shell's name: the second item, or the first one itself when
-        // nothing was at the second path. Each goes back to its own path where that is free.
-        const ZeroedBlockGuard movedNow(PathListCopy(LastNewPath(secondMappings.object())));
-        const auto* moved = static_cast<const WCHAR*>(movedNow.get());
-        if (!collisionPath) {
-            if (moved) UndoFirstRename(firstPath, secondPath, moved);
-        } else {
-            if (moved) UndoSecondRename(firstPath, secondPath, moved);
-            UndoFirstRename(firstPath, secondPath, collisionPath);
-        }
+        // nothing was at the second path.
+        (state.collisionPath ? state.secondItemAt : state.firstItemAt) = state.secondRename.name();
+        Undo(state);
         return ERROR_ALREADY_EXISTS;
     }
-    if (!collisionPath) {
-        // Nothing was at the second path: rename 1 moved the first item there and rename 2 brought it back.
-        return ERROR_FILE_NOT_FOUND;
-    }
+    // Nothing was at the second path: rename 1 moved the first item there and rename 2 brought it back.
+    if (!state.collisionPath) return ERROR_FILE_NOT_FOUND;
+    state.secondItemAt = firstPath;
 
     // Rename 3: the first item from the collision path onto the second path, which rename 2 freed (and which
     // someone may have taken since, as with rename 2).
-    if (DebugFlag) DebugLogMessage("Rename3");
-    TracePaths("ft", collisionPath, "f2", secondPath);
-    LPVOID thirdHandle = nullptr;
-    code = RenameItem(collisionPath, secondPath, &thirdHandle);
-    const NameMappings thirdMappings(thirdHandle);
-    if (thirdHandle) TraceMappings(thirdMappings.object());
-    if (code != 0 || thirdHandle) {
-        // Rename 5: the second item back from the first path; then rename 4 brings the first item home from
-        // wherever it is.
-        const ZeroedBlockGuard movedNow(thirdHandle ? PathListCopy(LastNewPath(thirdMappings.object()))
-                                                    : nullptr);
-        const auto* firstItemNow = thirdHandle ? static_cast<const WCHAR*>(movedNow.get()) : collisionPath;
-        if (UndoSecondRename(firstPath, secondPath, firstPath) == 0 && firstItemNow)
-            UndoFirstRename(firstPath, secondPath, firstItemNow);
-        return code != 0 ? code : ERROR_ALREADY_EXISTS;
-    }
-    return 0;
+    code = RenameStep({"Rename3", "ft", state.collisionPath, "f2", secondPath}, state.collisionPath,
+                      secondPath, state.thirdRename);
+    if (code == 0 && !state.thirdRename.handed()) return 0;
+    if (state.thirdRename.handed()) state.firstItemAt = state.thirdRename.name();
+    Undo(state);
+    return code != 0 ? code : ERROR_ALREADY_EXISTS;
 }
 
 }  // namespace
@@ -360,10 +388,19 @@ std::int32_t ExchangeFilesXKZ(HostObject first, HostObject second) {
     FolderItemPath secondItem(second);
     const WCHAR* firstPath = firstItem.Path();
     const WCHAR* secondPath = secondItem.Path();
-    if (firstPath && secondPath) result = Exchange(firstPath, secondPath);
+    if (firstPath && secondPath) {
+        // Nothing moves for a path that names no one file or that the shell cannot take.
+        const PathRefusal firstRefusal = ShellPathRefusal(firstPath);
+        const PathRefusal secondRefusal = ShellPathRefusal(secondPath);
+        if (TracedRefusal("f1", firstRefusal, firstPath)) {
+            result = ExchangeCodeOf(firstRefusal);
+        } else if (TracedRefusal("f2", secondRefusal, secondPath)) {
+            result = ExchangeCodeOf(secondRefusal);
+        } else {
+            result = Exchange(firstPath, secondPath);
+        }
+    }
 
     if (DebugFlag) DebugLogInt("result", result);
-    secondItem.Release();
-    firstItem.Release();
-    return result;
+    return result;  // the holders give the items back, the second first
 }

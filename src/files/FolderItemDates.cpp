@@ -1,11 +1,10 @@
 #include "files/FolderItemDates.h"
 
-#include <cstddef>
-
 #include "dates/FileTimeConversion.h"
 #include "diagnostics/DebugLog.h"
 #include "files/LongPath.h"
 #include "files/NilFolderItem.h"
+#include "files/PathRules.h"
 #include "platform/Win32.h"
 #include "text/FolderItemPath.h"
 
@@ -38,20 +37,31 @@ HostObject GetTime(const char* name, HostObject folderItem, std::uint32_t utc, E
     FolderItemPath item(folderItem);
     WCHAR* path = item.Path();
     if (!path) return nullptr;
-    std::size_t length = PathBlockLength(path);
-    // A folder's path may end in a backslash, under which the search finds nothing.
-    if (length > 0 && path[length - 1] == 0x5C) path[--length] = 0;
+    // A folder's path may end in a separator, under which the search finds nothing; such a path names a
+    // folder or nothing.
+    const bool namesAFolder = DropTrailingSeparators(path);
     if (DebugFlag) DebugLogWide("path", path);
+    if (TracedRefusal("path", FileNameRefusal(path), path)) return nullptr;
 
     WIN32_FIND_DATAW entry;  // filled by the search
-    HANDLE search = FindFirstFileLongPath(path, length, &entry);
+    HANDLE search = FindFirstFileLongPath(path, PathBlockLength(path), &entry);
     if (DebugFlag) DebugLogPointer("FindFirstFile", search);
     if (search == INVALID_HANDLE_VALUE) {
         if (DebugFlag) DebugLogMessage("invalid handle");
         return nullptr;
     }
     FindClose(search);
-    return toHost(entry.*time, utc);
+    if (namesAFolder && !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (DebugFlag) DebugLogMessage("no folder");
+        return nullptr;
+    }
+    // The zero file time is the platform's "no time" (a device's entry carries it), not 1601-01-01.
+    const FILETIME found = entry.*time;
+    if (found.dwLowDateTime == 0 && found.dwHighDateTime == 0) {
+        if (DebugFlag) DebugLogMessage("no time");
+        return nullptr;
+    }
+    return toHost(found, utc);
 }
 
 void SetTime(const char* name, HostObject folderItem, std::uint32_t utc, HostObject value, Written written) {
@@ -60,6 +70,7 @@ void SetTime(const char* name, HostObject folderItem, std::uint32_t utc, HostObj
     const WCHAR* path = item.Path();
     if (!path) return;
     if (written == Written::Creation && DebugFlag) DebugLogWide("path", path);
+    if (TracedRefusal("path", FileNameRefusal(path), path)) return;
 
     FILETIME newTime = {0, 0};
     if (!HostDateToFileTime(value, &newTime, utc)) return;

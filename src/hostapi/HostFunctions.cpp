@@ -5,35 +5,45 @@
 namespace {
 
 struct HostServiceNames {
+    HostService service;
     const char* name;
     const char* fallback;
 };
 
-// In the order of HostService.
+// One row per HostService, in its order (checked below, so that neither can change without the other).
 constexpr HostServiceNames kHostServiceNames[kHostServiceCount] = {
-    {"REALBuildString", nullptr},
-    {"REALBuildStringWithEncoding", nullptr},
-    {"REALConvertString", nullptr},
-    {"REALSetStringEncoding", nullptr},
-    {"REALGetStringEncoding", nullptr},
-    {"PluginGetStringData", nullptr},
-    {"PluginDisposeStringData", nullptr},
-    {"REALLockString", nullptr},
-    {"REALUnlockString", nullptr},
-    {"REALLockObject", nullptr},
-    {"REALUnlockObject", nullptr},
-    {"PluginNewInstance", nullptr},
-    {"REALLoadObjectMethod", nullptr},
-    {"REALGetPropValueInteger", "REALGetPropValueInt"},
-    {"REALSetPropValueInteger", "REALSetPropValueInt"},
-    {"REALSetPropValueDouble", nullptr},
-    {"REALSetPropValueString", nullptr},
-    {"RuntimeRaiseException", nullptr},
-    {"PluginRegisterClassExtension", nullptr},
-    {"PluginRegisterMethod", nullptr},
-    {"PluginRegisterModule", nullptr},
-    {"REALpathFromFolderItem", nullptr},
+    {HostService::BuildString, "REALBuildString", nullptr},
+    {HostService::BuildStringWithEncoding, "REALBuildStringWithEncoding", nullptr},
+    {HostService::ConvertString, "REALConvertString", nullptr},
+    {HostService::SetStringEncoding, "REALSetStringEncoding", nullptr},
+    {HostService::GetStringEncoding, "REALGetStringEncoding", nullptr},
+    {HostService::GetStringData, "PluginGetStringData", nullptr},
+    {HostService::DisposeStringData, "PluginDisposeStringData", nullptr},
+    {HostService::LockString, "REALLockString", nullptr},
+    {HostService::UnlockString, "REALUnlockString", nullptr},
+    {HostService::LockObject, "REALLockObject", nullptr},
+    {HostService::UnlockObject, "REALUnlockObject", nullptr},
+    {HostService::NewInstance, "PluginNewInstance", nullptr},
+    {HostService::LoadObjectMethod, "REALLoadObjectMethod", nullptr},
+    {HostService::GetPropValueInteger, "REALGetPropValueInteger", "REALGetPropValueInt"},
+    {HostService::SetPropValueInteger, "REALSetPropValueInteger", "REALSetPropValueInt"},
+    {HostService::SetPropValueDouble, "REALSetPropValueDouble", nullptr},
+    {HostService::SetPropValueString, "REALSetPropValueString", nullptr},
+    {HostService::RaiseException, "RuntimeRaiseException", nullptr},
+    {HostService::RegisterClassExtension, "PluginRegisterClassExtension", nullptr},
+    {HostService::RegisterMethod, "PluginRegisterMethod", nullptr},
+    {HostService::RegisterModule, "PluginRegisterModule", nullptr},
+    {HostService::PathFromFolderItem, "REALpathFromFolderItem", nullptr},
 };
+
+constexpr bool InServiceOrder(const HostServiceNames (&rows)[kHostServiceCount]) {
+    for (std::size_t at = 0; at < kHostServiceCount; ++at) {
+        if (rows[at].service != static_cast<HostService>(at) || !rows[at].name) return false;
+    }
+    return true;
+}
+static_assert(InServiceOrder(kHostServiceNames),
+              "kHostServiceNames has one named row per HostService, in order");
 
 // Calls a service with the caller's arguments, or answers the zero result of its type when the host does not
 // offer it.

@@ -11,7 +11,7 @@ AttributeDefinition DebuggingAttributes[] = {
 };
 }  // namespace
 
-PropertyDefinition DebuggingProperty = {
+const PropertyDefinition kDebuggingProperty = {
     0,                        // reserved
     "Debugging",              // name
     "Boolean",                // type

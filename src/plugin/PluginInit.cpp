@@ -1,19 +1,30 @@
 #include "plugin/PluginInit.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostVersions.h"
-#include "plugin/PluginTables.h"
 #include "registration/Registration.h"
 
-void RegisterPluginMembers(ClassDefinition* folderItemClass, MethodDefinition* globalMethods,
-                           std::int32_t globalMethodCount) {
+PluginRecords StartupRecords;
+
+void RegisterPluginMembers(PluginRecords& records) {
+    std::memcpy(records.folderItemMethods, kFolderItemMethods, sizeof records.folderItemMethods);
+    records.folderItemClass = kFolderItemClass;
+    records.folderItemClass.methods = records.folderItemMethods;
+    std::memcpy(records.globalMethods, kGlobalMethods, sizeof records.globalMethods);
+    records.debuggingProperty = kDebuggingProperty;
+
     SetPluginName("FileTime");
     // Hosts before 2019.02 have no DateTime class; its members are the last six of the table.
-    if (HostVersion < kHostVersionDateTime) folderItemClass->methodCount -= kFolderItemDateTimeMethodCount;
-    RegisterClassExtension(folderItemClass, &DebuggingProperty);
-    RegisterGlobalMethods(globalMethods, globalMethodCount, &DebuggingProperty);
+    if (HostVersion < kHostVersionDateTime)
+        records.folderItemClass.methodCount -= kFolderItemDateTimeMethodCount;
+    RegisterClassExtension(&records.folderItemClass, &records.debuggingProperty);
+    RegisterGlobalMethods(records.globalMethods, static_cast<std::int32_t>(kGlobalMethodCount),
+                          &records.debuggingProperty);
 }
 
 void PluginInit() {
-    RegisterPluginMembers(&FolderItemClass, GlobalMethods, static_cast<std::int32_t>(kGlobalMethodCount));
+    RegisterPluginMembers(StartupRecords);
 }

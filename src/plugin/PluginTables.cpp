@@ -5,7 +5,7 @@
 #include "registration/FlagWords.h"
 
 // Each declaration goes to the host exactly as written here.
-MethodDefinition FolderItemMethods[kFolderItemMethodCount] = {
+const MethodDefinition kFolderItemMethods[kFolderItemMethodCount] = {
     // Date members.
     {Entry(getModificationDateXKZ), Entry(setModificationDateXKZ),
      "ModificationDateXKZ(UTC as boolean = false) as date", kDateMemberFlags},
@@ -33,13 +33,13 @@ MethodDefinition FolderItemMethods[kFolderItemMethodCount] = {
      kGetterOnlyMemberFlags},
 };
 
-ClassDefinition FolderItemClass = {
+const ClassDefinition kFolderItemClass = {
     0,                       // version: ApiLevel, filled in at registration
     "FolderItem",            // name: the host class that is extended
     {},                      // reserved
     nullptr,                 // properties
     0,                       // propertyCount
-    FolderItemMethods,       // methods
+    nullptr,                 // methods: the start-up's copy of kFolderItemMethods
     kFolderItemMethodCount,  // methodCount: 6 after the trim on hosts below 2019.02
     nullptr,                 // events
     0,                       // eventCount
@@ -54,7 +54,7 @@ ClassDefinition FolderItemClass = {
     0,                       // sharedMethodCount
 };
 
-MethodDefinition GlobalMethods[kGlobalMethodCount] = {
+const MethodDefinition kGlobalMethods[kGlobalMethodCount] = {
     {Entry(ExchangeFilesXKZ), nullptr,
      "ExchangeFilesXKZ(first as folderitem, second as folderitem) as integer", kPlainMemberFlag},
 };

@@ -1,6 +1,5 @@
-// The plugin's own definition records: what it adds to the host language. They are process-wide and
-// writable, because start-up adapts them in place (the DateTime trim, the flag rules, the old layout) and the
-// host keeps pointing at them for the life of the process.
+// The plugin's own definition records: what it adds to the host language. They are constant: each start-up
+// registers copies of them, adapted to its host (PluginInit.h).
 #pragma once
 
 #include <cstddef>
@@ -12,8 +11,9 @@ inline constexpr std::size_t kFolderItemMethodCount = 12;
 inline constexpr std::size_t kFolderItemDateTimeMethodCount = 6;
 inline constexpr std::size_t kGlobalMethodCount = 1;
 
-extern MethodDefinition FolderItemMethods[kFolderItemMethodCount];
-extern ClassDefinition FolderItemClass;
-extern MethodDefinition GlobalMethods[kGlobalMethodCount];
+extern const MethodDefinition kFolderItemMethods[kFolderItemMethodCount];
+// Its method list is the start-up's copy of kFolderItemMethods.
+extern const ClassDefinition kFolderItemClass;
+extern const MethodDefinition kGlobalMethods[kGlobalMethodCount];
 // The hidden Boolean property Debugging, attached to every generated module.
-extern PropertyDefinition DebuggingProperty;
+extern const PropertyDefinition kDebuggingProperty;

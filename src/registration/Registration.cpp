@@ -94,6 +94,24 @@ class ModuleUnderConstruction {
     std::uint32_t entryCount_ = 0;
 };
 
+// Hands a record to the host in the layout of the API level: the current one with the level as its version,
+// or the old one, converted and copied over the record, which the host keeps reading. A record that cannot be
+// converted is not registered.
+template <typename Record, typename ConvertToOldLayout>
+void RegisterInHostLayout(Record* record, ConvertToOldLayout convertToOldLayout,
+                          void (*registerWithHost)(Record*)) {
+    if (ApiLevel >= kApiLevelCurrentLayout) {
+        record->version = ApiLevel;
+        registerWithHost(record);
+        return;
+    }
+    auto* oldLayout = convertToOldLayout(record);
+    if (!oldLayout) return;
+    std::memcpy(record, oldLayout, sizeof *oldLayout);
+    registerWithHost(record);
+    ZeroedFree(oldLayout);
+}
+
 // An extension-method entry: the function the host calls for it and its rewritten declaration, the flags and
 // the attribute pair of its method.
 MethodDefinition GeneratedEntry(const MethodDefinition& method, EntryPoint function,
@@ -121,16 +139,7 @@ void RegisterClassExtension(ClassDefinition* classDefinition, PropertyDefinition
         RegisterExtensionModule(classDefinition, moduleProperty);
         return;
     }
-    if (ApiLevel >= kApiLevelCurrentLayout) {
-        classDefinition->version = ApiLevel;
-        PluginRegisterClassExtension(classDefinition);
-        return;
-    }
-    ClassDefinition* oldLayout = ConvertClassToOldLayout(classDefinition);
-    if (!oldLayout) return;
-    std::memcpy(classDefinition, oldLayout, sizeof(ClassDefinition));
-    PluginRegisterClassExtension(classDefinition);
-    ZeroedFree(oldLayout);
+    RegisterInHostLayout(classDefinition, ConvertClassToOldLayout, PluginRegisterClassExtension);
 }
 
 void RegisterGlobalMethods(MethodDefinition* methods, std::int32_t count,
@@ -193,14 +202,5 @@ void RegisterModule(ModuleDefinition* moduleDefinition) {
     MarkModuleMembers(moduleDefinition);
     AdjustModuleFlags(moduleDefinition);
     if (moduleDefinition->flags == 0) moduleDefinition->flags = kModuleFlags;
-    if (ApiLevel >= kApiLevelCurrentLayout) {
-        moduleDefinition->version = ApiLevel;
-        PluginRegisterModule(moduleDefinition);
-        return;
-    }
-    OldModuleDefinition* oldLayout = ConvertModuleToOldLayout(moduleDefinition);
-    if (!oldLayout) return;
-    std::memcpy(moduleDefinition, oldLayout, sizeof(OldModuleDefinition));
-    PluginRegisterModule(moduleDefinition);
-    ZeroedFree(oldLayout);
+    RegisterInHostLayout(moduleDefinition, ConvertModuleToOldLayout, PluginRegisterModule);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "diagnostics/DebugLog.h"
 #include "hostapi/HostFunctions.h"
 #include "hostapi/HostRefGuard.h"
 #include "platform/ZeroedAlloc.h"
@@ -29,7 +30,15 @@ WCHAR* UTF16PathOfFolderItem(HostObject folderItem) {
     if (!folderItem) return nullptr;
     HostString path = REALpathFromFolderItem(folderItem);
     HostRefGuard pathGuard(&path);  // given back after the copy, also when it unwinds
-    return HostStringToUTF16(path);
+    std::int32_t length = 0;
+    WCHAR* units = HostStringToUTF16(path, length);
+    // The host's length is the path's: read up to a zero unit inside it, the path would name another item.
+    if (units && PathBlockLength(units) != static_cast<std::size_t>(length)) {
+        if (DebugFlag) DebugLogMessage("path holds a NUL");
+        ZeroedFree(units);
+        return nullptr;
+    }
+    return units;
 }
 
 std::size_t PathBlockLength(const WCHAR* path) {

@@ -29,7 +29,7 @@ class FolderItemPath {
 };
 
 // A new path block for the FolderItem, owned by the caller, or null (also for a null FolderItem, without
-// asking the host).
+// asking the host, and for a path with a zero unit inside the length the host gave, which names no item).
 WCHAR* UTF16PathOfFolderItem(HostObject folderItem);
 
 // The units of a path block before its first zero unit, also after the path was shortened in place. A path

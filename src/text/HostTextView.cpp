@@ -6,7 +6,7 @@
 #include "hostapi/HostVersions.h"
 #include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 #include "text/HighBytes.h"
 #include "text/NativeTextToHostString.h"
 
@@ -175,7 +175,7 @@ void HostTextView::ComputeUTF16() {
 
     // Text in the other byte order is exchanged into a new block; the block owned before is freed.
     if (length > 0 && units[0] == kSwappedByteOrderMark) {
-        ZeroedBlockGuard previous(ownedBlock_);
+        ZeroedBlock<void> previous(ownedBlock_);
         ownedBlock_ = nullptr;
         auto* block = static_cast<WCHAR*>(UnitBlock(length));
         if (!block) return;
@@ -198,13 +198,20 @@ void HostTextView::ComputeUTF16() {
 }
 
 WCHAR* HostStringToUTF16(HostString string) {
+    std::int32_t length = 0;
+    return HostStringToUTF16(string, length);
+}
+
+WCHAR* HostStringToUTF16(HostString string, std::int32_t& length) {
+    length = 0;
     if (!string) return nullptr;
     HostTextView view;  // released on every way out
     view.Attach(string);
     const WCHAR* units = view.UTF16Data();
-    const std::int64_t length = view.UTF16Length();
-    auto* block = static_cast<WCHAR*>(ZeroedAlloc(2 * length + 8));
+    const std::int32_t count = view.UTF16Length();
+    auto* block = static_cast<WCHAR*>(ZeroedAlloc(2 * static_cast<std::int64_t>(count) + 8));
     if (!block) return nullptr;
-    std::memcpy(block, units, 2 * static_cast<std::size_t>(length));
+    std::memcpy(block, units, 2 * static_cast<std::size_t>(count));
+    length = count;
     return block;
 }

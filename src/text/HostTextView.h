@@ -67,5 +67,7 @@ class HostTextView {
 };
 
 // A new ZeroedAlloc block with the string's UTF-16 units followed by at least four zero units (2n + 8 bytes
-// for n units), owned by the caller; null for a null string or when no block can be had.
+// for n units), owned by the caller; null for a null string or when no block can be had. The second form
+// also tells n, which counts every unit the host gave, a zero unit among them too.
 WCHAR* HostStringToUTF16(HostString string);
+WCHAR* HostStringToUTF16(HostString string, std::int32_t& length);

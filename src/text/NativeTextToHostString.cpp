@@ -11,7 +11,7 @@
 #include "hostapi/HostVersions.h"
 #include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 #include "text/HighBytes.h"
 
 namespace {
@@ -95,14 +95,15 @@ HostString REALBuildUnicodeStringUTF32(const void* data, std::int32_t byteCount)
     WCHAR* units = stackUnits;
     const bool needsBlock = codePoints >= kStackCodePoints;
     // Sized for the worst case, two units per code point, and the terminating zero unit.
-    ZeroedBlockGuard blockGuard(needsBlock ? ZeroedAlloc((2 * codePoints + 1) * std::int64_t{sizeof(WCHAR)})
-                                           : nullptr);
+    const ZeroedBlock<WCHAR> blockGuard(
+        needsBlock ? static_cast<WCHAR*>(ZeroedAlloc((2 * codePoints + 1) * std::int64_t{sizeof(WCHAR)}))
+                   : nullptr);
     if (needsBlock) {
         if (!blockGuard.get()) {
             if (DebugFlag) DebugLogMessage("Out of memory in REALBuildUnicodeStringUTF32.");
             return nullptr;
         }
-        units = static_cast<WCHAR*>(blockGuard.get());
+        units = blockGuard.get();
     }
     const std::int64_t unitCount = UTF32ToUTF16(static_cast<const std::uint32_t*>(data), codePoints, units);
     return REALBuildUnicodeStringUTF16(units,

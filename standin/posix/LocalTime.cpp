@@ -14,6 +14,9 @@ namespace {
 constexpr std::time_t kSecondsPerDay = 86'400;
 
 // --- The C library's zone, brought up to date with TZ ----------------------------------------------------
+// A copy of the POSIX stand-in's RefreshLocalZone (src/platform/posix/LocalZone.cpp), on purpose: the
+// stand-in host includes nothing of src/, as a host built apart from the plugin would not, and src/ includes
+// only its own layer folders, so no file lies below both for them to share. A change here belongs there too.
 
 // What tzset leaves visible of the zone it read; a tzset by another caller to another zone changes it.
 struct VisibleZone {
@@ -36,8 +39,7 @@ VisibleZone HeldZone() {
 // unsetenv change the environment in place or give it a new array: a new entry goes at the end, a removed one
 // takes the entries after it down by one, and a new value is a new entry string where the old one was, so
 // that TZ is the same when the array, its end, its last entry and TZ's entry are (or TZ is still absent). A
-// string given to putenv is the environment's own, and TZ's text is compared too. (The plugin's stand-in for
-// the Windows time services looks the same way; the host shares no code with the plugin.)
+// string given to putenv is the environment's own, and TZ's text is compared too.
 class EnvironmentLook {
   public:
     void Take() {

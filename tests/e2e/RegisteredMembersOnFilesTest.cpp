@@ -1,21 +1,23 @@
 // The registered members at work on real files, called only through what the host was handed, by their
 // declarations and as the host calls them: on every band of host versions a modification time is set and
-// read back in UTC and two files are exchanged; where the modules carry Debugging, it switches the trace.
+// read back in UTC and two files are exchanged; where the modules carry Debugging, it switches the trace,
+// which shows a traced name's control characters escaped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "e2e/E2ePlatform.h"
 #include "e2e/FreshProcess.h"
 #include "e2e/HostBands.h"
-#include "e2e/ScratchDirectory.h"
 #include "e2e/StartPlugin.h"
 #include "standin/RegisteredMembers.h"
 #include "standin/StandInHost.h"
 #include "support/DateFields.h"
+#include "support/TemporaryFolder.h"
 
 namespace {
 
@@ -61,17 +63,17 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
     const standin::RegisteredMembers members(host);
     const Declarations modification = ModificationDeclarations(band.path);
 
-    e2e::ScratchDirectory files;
-    files.write("first.txt", "one");
-    files.write("second.txt", "two");
-    HostObject first = host.makeFolderItem(files.path("first.txt"));
-    HostObject second = host.makeFolderItem(files.path("second.txt"));
+    TemporaryFolder files;
+    files.MakeFile("first.txt", "one");
+    files.MakeFile("second.txt", "two");
+    HostObject first = host.makeFolderItem(files.PathOf("first.txt"));
+    HostObject second = host.makeFolderItem(files.PathOf("second.txt"));
     e2e::TraceCapture trace;
 
     // Set in UTC, read back in UTC.
     HostObject value = host.makeDate(2021, 3, 4, 5, 6, 7, 0.0);
     members.callSetter(modification.dateSetter, first, 1, value);
-    EXPECT_EQ(e2e::ModificationTimeUtc(files.path("first.txt")), kSetTime);
+    EXPECT_EQ(e2e::ModificationTimeUtc(files.PathOf("first.txt")), kSetTime);
     HostObject date = host.adopt(members.callGetter(modification.dateGetter, first, 1));
     ASSERT_NE(date, nullptr);
     EXPECT_EQ(host.className(date), "Date");
@@ -95,9 +97,8 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
     // Exchange: each name now holds the other's content, and nothing else is left in the folder, also where
     // the shell refuses a taken name instead of picking a free one (Wine's) and the plugin picks it.
     EXPECT_EQ(members.callFunction(kExchangeDeclaration, first, second), 0);
-    EXPECT_EQ(files.read("first.txt"), std::optional<std::string>("two"));
-    EXPECT_EQ(files.read("second.txt"), std::optional<std::string>("one"));
-    EXPECT_EQ(files.names(), (std::vector<std::string>{"first.txt", "second.txt"}));
+    EXPECT_EQ(files.Entries(),
+              (std::map<std::string, std::string>{{"first.txt", "two"}, {"second.txt", "one"}}));
     EXPECT_FALSE(HasTraceLine(trace.takeLines())) << "the trace is off after start-up";
 
     if (band.path == RegistrationPath::Modules) {
@@ -108,6 +109,16 @@ TEST_P(RegisteredMembersOnFilesTest, SetReadExchangeAndTraceThroughTheRegistered
         const std::vector<std::string> on = trace.takeLines();
         EXPECT_NE(std::find(on.begin(), on.end(), "XKZ Debug: getModificationDateXKZ"), on.end())
             << ::testing::PrintToString(on);
+        // A name cannot make a line of its own: its control characters are traced escaped.
+        HostObject forging = host.makeFolderItem(files.PathOf("nl\nXKZ Debug: result 0"));
+        EXPECT_EQ(members.callGetter(modification.dateGetter, forging, 1), nullptr) << "no such file";
+        host.release(forging);
+        const std::vector<std::string> forged = trace.takeLines();
+        EXPECT_NE(std::find(forged.begin(), forged.end(),
+                            "XKZ Debug: path " + files.PathOf("nl") + "\\nXKZ Debug: result 0"),
+                  forged.end())
+            << ::testing::PrintToString(forged);
+        EXPECT_EQ(std::find(forged.begin(), forged.end(), "XKZ Debug: result 0"), forged.end());
         members.setBoolean("Debugging", 0);
         EXPECT_EQ(members.getBoolean("Debugging"), 0);
         host.release(host.adopt(members.callGetter(modification.dateGetter, first, 1)));

@@ -39,7 +39,7 @@ class FuzzHostSession {
   public:
     // version: what the host reports; none: it does not offer "REALGetRBVersion".
     explicit FuzzHostSession(std::optional<double> version) : host_(version) {
-        posix_testing::FailNthGlobalAlloc(0);
+        posix_testing::ResetSeams();
         blocksAtStart_ = posix_testing::LiveGlobalBlocks();
         lines_ = 0;
         posix_testing::SetDebugOutputSink(&CountLine, nullptr);
@@ -52,10 +52,9 @@ class FuzzHostSession {
     // The values the test made must be released (or left to the host) before the session ends; only what
     // the plugin holds is audited.
     ~FuzzHostSession() {
-        posix_testing::FailNthGlobalAlloc(0);
         DebugFlag = 0;
+        posix_testing::ResetSeams();
         ConnectHost(nullptr);
-        posix_testing::SetDebugOutputSink(nullptr, nullptr);
         const standin::AuditReport report = host_.audit();
         FUZZ_CHECK(report.clean(), report);
         FUZZ_CHECK(posix_testing::LiveGlobalBlocks() == blocksAtStart_,

@@ -59,7 +59,7 @@ TEST(StandInHostText, ConvertsFromAndToUTF8) {
 }
 
 struct RefusedCase {
-    const char* what;
+    const char* name;
     std::string bytes;
     TextEncoding from;
     TextEncoding to;
@@ -79,7 +79,7 @@ const RefusedCase kRefused[] = {
 
 TEST(StandInHostText, RefusesTextThatDoesNotConvert) {
     for (const RefusedCase& row : kRefused) {
-        EXPECT_EQ(ConvertText(row.bytes, row.from, row.to), std::nullopt) << row.what;
+        EXPECT_EQ(ConvertText(row.bytes, row.from, row.to), std::nullopt) << row.name;
     }
 }
 

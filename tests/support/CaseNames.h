@@ -7,7 +7,7 @@
 //   struct ViewCase { const char* name; ... };   // printed as its name
 //   INSTANTIATE_TEST_SUITE_P(Roads, ViewTest, ::testing::ValuesIn(kViewCases), case_names::ByName());
 //
-// A case described in words is named by Identifier: [](const auto& c) { return Identifier(c.param.what); }
+// A case described in words is named by Identifier: [](const auto& c) { return Identifier(c.param.name); }
 #pragma once
 
 #include <cctype>

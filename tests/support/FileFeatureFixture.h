@@ -1,8 +1,8 @@
-// The fixture of the tests that run the file features on real files (POSIX only): a PluginFixture with a
-// fresh temporary folder, birth times read where the file system records them, no shell failure or action
-// armed, the system's no-replace rename, the file service calls and shell operations recorded from an empty
-// log, and at the end, besides the reference audit and the block balance (the shared zero-offset TimeZone
-// allowed), as many open handles and name-mapping objects as at the start.
+// The fixture of the tests that run the file features on real files (POSIX only): a PluginFixture (every seam
+// of the stand-in disarmed) with a fresh temporary folder, the file service calls and shell operations
+// recorded from an empty log, and at the end, besides the reference audit and the block
+// balance (the shared zero-offset TimeZone allowed), as many open handles and name-mapping objects as at the
+// start.
 #pragma once
 
 #include <cstdint>
@@ -18,25 +18,13 @@
 class FileFeatureFixture : public PluginFixture {
   protected:
     void SetUp() override {
-        PluginFixture::SetUp();
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
+        PluginFixture::SetUp();  // every seam disarmed
         posix_testing::RecordShellOperations(true);
-        posix_testing::ClearShellOperations();
         posix_testing::RecordFileServiceCalls(true);
-        posix_testing::PadNextNameMapping(0);
-        posix_testing::HideBirthTimes(false);
         handlesAtStart_ = posix_testing::OpenHandles();
         mappingsAtStart_ = posix_testing::LiveNameMappings();
     }
     void TearDown() override {
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
-        posix_testing::RecordShellOperations(false);
-        posix_testing::RecordFileServiceCalls(false);
-        posix_testing::HideBirthTimes(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "search or file handles left open";
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
         // The zero-offset TimeZone that UTC DateTimes share is the plugin's to keep.

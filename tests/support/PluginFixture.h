@@ -34,13 +34,18 @@ class PluginFixture : public ::testing::Test {
   protected:
     static constexpr double kDefaultHostVersion = 2020.02;
 
-    PluginFixture() : initialVersion_(kDefaultHostVersion) {}
+    PluginFixture() : PluginFixture(kDefaultHostVersion) {}
     // version: what the host reports; std::nullopt: it does not offer "REALGetRBVersion".
-    explicit PluginFixture(std::optional<double> version) : initialVersion_(version) {}
+    // The stand-in's seams are disarmed before the members of a derived fixture are made (a DebugCapture
+    // installs its sink then) and again when the test ends.
+    explicit PluginFixture(std::optional<double> version) : initialVersion_(version) {
+#if !defined(_WIN32)
+        posix_testing::ResetSeams();
+#endif
+    }
 
     void SetUp() override {
 #if !defined(_WIN32)
-        posix_testing::FailNthGlobalAlloc(0);
         liveBlocksAtStart_ = posix_testing::LiveGlobalBlocks();
 #endif
         DebugFlag = 0;
@@ -55,7 +60,7 @@ class PluginFixture : public ::testing::Test {
         host_.reset();
         ConnectHost(nullptr);  // nothing may call into the host that is gone
 #if !defined(_WIN32)
-        posix_testing::FailNthGlobalAlloc(0);
+        posix_testing::ResetSeams();
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), liveBlocksAtStart_)
             << "GlobalAlloc blocks left behind (or freed twice)";
 #endif

@@ -29,7 +29,7 @@ inline std::ostream& operator<<(std::ostream& out, const SystemTime& time) {
 // Modification times on either side of a file's status change, made a moment ago: for the creation time a
 // file system without birth times reports, the earlier of the two.
 struct ModificationAroundChange {
-    const char* what;
+    const char* name;
     SystemTime modification;
     bool changeFirst;  // the status change comes before the modification
 };

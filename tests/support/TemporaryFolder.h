@@ -1,13 +1,10 @@
-// A fresh folder under the system's temporary directory, removed with everything in it when the scope ends
-// (POSIX only), and the UTF-16 spelling of its paths for the Windows services.
+// A fresh folder under the system's temporary directory, open to its owner only and removed with everything
+// in it when the scope ends, and the UTF-16 spelling of its paths for the Windows services.
 //
 //   TemporaryFolder folder;
 //   const std::string file = folder.MakeFile("a.txt", "first");
 //   FindFirstFileW(WideOf(file).c_str(), &entry);
 #pragma once
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,38 +47,47 @@ inline std::string WithBackslashes(std::string path) {
 
 class TemporaryFolder {
   public:
-    TemporaryFolder() : TemporaryFolder(SystemTemporaryDirectory()) {}
+    TemporaryFolder() : TemporaryFolder(std::filesystem::temp_directory_path().u8string()) {}
     // In the given folder, e.g. on a file system of its own.
     explicit TemporaryFolder(const std::string& base) {
-        std::string pattern = base + "/filetime-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base);
-        path_ = pattern;
+        // A name nobody has taken: making the folder fails on a taken one.
+        std::random_device random;
+        for (int attempt = 0; attempt < kNameTries && path_.empty(); ++attempt) {
+            const std::string candidate = base + kSeparator + "filetime-" + std::to_string(random());
+            if (std::filesystem::create_directory(std::filesystem::u8path(candidate))) path_ = candidate;
+        }
+        if (path_.empty()) throw std::runtime_error("no temporary folder could be made in " + base);
+        std::filesystem::permissions(std::filesystem::u8path(path_), std::filesystem::perms::owner_all);
     }
     ~TemporaryFolder() {
         std::error_code ignored;
         // Folders made unwritable by a test must be writable again for their entries to go.
-        for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+        const auto writable = std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                              std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                              std::filesystem::perms::others_exec;
+        for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::u8path(path_), ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-            if (it->is_directory(ignored)) chmod(it->path().c_str(), 0755);
+            if (it->is_directory(ignored)) std::filesystem::permissions(it->path(), writable, ignored);
         }
-        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(std::filesystem::u8path(path_), ignored);
     }
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const std::string& path() const { return path_; }
-    std::string PathOf(std::string_view name) const { return path_ + "/" + std::string(name); }
+    // The path of an entry in the system's own form, in UTF-8: what a FolderItem for it reports.
+    std::string PathOf(std::string_view name) const { return path_ + kSeparator + std::string(name); }
 
     std::string MakeFile(std::string_view name, std::string_view content = "") const {
         const std::string file = PathOf(name);
-        std::ofstream out(file, std::ios::binary);
+        std::ofstream out(std::filesystem::u8path(file), std::ios::binary);
         out << content;
         if (!out) throw std::runtime_error("cannot write " + file);
         return file;
     }
     std::string MakeFolder(std::string_view name) const {
         const std::string folder = PathOf(name);
-        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(std::filesystem::u8path(folder));
         return folder;
     }
 
@@ -89,8 +96,8 @@ class TemporaryFolder {
 
     static std::map<std::string, std::string> EntriesOf(const std::string& folder) {
         std::map<std::string, std::string> entries;
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+            const std::string name = entry.path().filename().u8string();
             if (entry.is_directory()) {
                 entries[name] = "<folder>";
             } else {
@@ -103,10 +110,8 @@ class TemporaryFolder {
     }
 
   private:
-    static std::string SystemTemporaryDirectory() {
-        const char* base = std::getenv("TMPDIR");
-        return base && *base ? base : "/tmp";
-    }
+    static constexpr char kSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+    static constexpr int kNameTries = 100;
 
     std::string path_;
 };

@@ -5,11 +5,9 @@ fresh_scratch()
 set(a "${SCRATCH}/a.txt")
 set(b "${SCRATCH}/b.txt")
 set(missing "${SCRATCH}/missing.txt")
-set(backslashed "${SCRATCH}/back\\slash.txt")
 set(notLibrary "${SCRATCH}/not-a-library.so")
 file(WRITE "${a}" "a\n")
 file(WRITE "${b}" "b\n")
-file(WRITE "${backslashed}" "x\n")
 file(WRITE "${notLibrary}" "not a library\n")
 # Known times, so that a change would show.
 run_filetime(set "${a}" --modified "2001-02-03 04:05:06" --utc)
@@ -31,8 +29,15 @@ bad_input(2 "no command given")
 bad_input(2 "no command given" --trace)
 bad_input(2 "unknown option '--bogus' for 'get'" get --bogus "${a}")
 bad_input(2 "unknown option '--utc' for 'exchange'" exchange --utc "${a}" "${b}")
-bad_input(2 "unknown option '--json' for 'set'" set "${a}" --modified "2021-03-04 05:06:07" --json)
-bad_input(2 "unknown option '--json'" --json get "${a}")
+bad_input(2 "unknown option '--json' for 'demo'" demo --json)
+# An option before the command is the command's: checked against it.
+bad_input(2 "unknown option '--utc' for 'exchange'" --utc exchange "${a}" "${b}")
+bad_input(2 "unknown option '--modified' for 'get'" --modified now get "${a}")
+bad_input(2 "no command given" --json)
+bad_input(2 "unknown option '-x' for 'get'" get -x "${a}")
+bad_input(2 "unknown option '-x' for 'get'" get -hx "${a}" --utc=no)
+bad_input(2 "option -r needs a value" set "${a}" -r)
+bad_input(2 "option --reference is given twice" set "${a}" -r "${b}" --reference "${b}")
 bad_input(2 "option --utc takes no value" get --utc=yes "${a}")
 bad_input(2 "option --host-version needs a value" members --host-version)
 bad_input(2 "option --utc is given twice" get --utc --utc "${a}")
@@ -61,19 +66,31 @@ bad_input(2 "out of range: '1600-12-31 23:59:59' is before 1601-01-01 00:00:00 U
 bad_input(2 "needs --modified, --accessed, --created or --reference" set "${a}")
 bad_input(2 "option --accessed is given twice" set "${a}" --accessed "2021-03-04 05:06:07" --accessed "2021-03-04 05:06:07")
 bad_input(2 "option --modified needs a value" set "${a}" --modified)
+bad_input(2 "--quiet and --json cannot be given together" set "${a}" --modified "2021-03-04 05:06:07" --quiet --json)
+
+# What get shows
+bad_input(2 "--values and --json cannot be given together" get "${a}" --values --json)
+bad_input(2 "member 'modified' is named twice" get "${a}" --member modified --member modified)
+bad_input(2 "option --member needs a name" get "${a}" --member=)
+bad_input(2 "no FolderItem Date member 'bogus' (the names: modified, accessed, created, ModificationDateXKZ, " get "${a}" --member bogus)
+bad_input(2 "no FolderItem Date member 'ModificationDateTimeXKZ' (a DateTime member: add --datetime)" get "${a}" --member ModificationDateTimeXKZ)
+bad_input(2 "no FolderItem DateTime member 'AccessDateXKZ' (a Date member: leave out --datetime)" get "${a}" --datetime --member AccessDateXKZ)
 
 # Paths
 bad_input(1 "${missing}: No such file or directory" get "${missing}")
 bad_input(1 "${missing}: No such file or directory" set "${missing}" --modified "2021-03-04 05:06:07")
 bad_input(1 "${missing}: No such file or directory" exchange "${a}" "${missing}")
 bad_input(1 "${missing}: No such file or directory" exchange "${missing}" "${b}")
-bad_input(2 "are the same item" exchange "${a}" "${SCRATCH}/./a.txt")
-bad_input(1 "${backslashed}: cannot be passed to the plugin: a backslash in a name reads as a folder separator"
-    get "${backslashed}")
+bad_input(2 "${SCRATCH}/./a.txt: the same item as ${a} (nothing exchanged)" exchange "${a}" "${SCRATCH}/./a.txt")
 
 # The library and the host it gets
-bad_input(3 "cannot load the FileTime library" --library "${SCRATCH}/nothing-here.so" members)
-bad_input(3 "cannot load the FileTime library" --library "${notLibrary}" get "${a}")
+set(way "give the path of the FileTime library (libFileTime.so) with --library PATH or in the environment variable FILETIME_LIBRARY")
+bad_input(3 "cannot load the FileTime library ${SCRATCH}/nothing-here.so (named by --library): No such file or directory; ${way}"
+    --library "${SCRATCH}/nothing-here.so" members)
+run_filetime(--library "${notLibrary}" get "${a}")
+expect_one_line_error(3 "cannot load the FileTime library ${notLibrary} (named by --library): ")
+expect_contains("standard error" "${RUN_ERR}" "; ${way}\n")
+bad_input(3 "cannot load the FileTime library ${SCRATCH} (named by --library): not a file; ${way}" --library "${SCRATCH}" get "${a}")
 bad_input(2 "option --library needs a path" --library= members)
 bad_input(3 "--trace needs the Debugging property" get "${a}" --trace --host-version 3000)
 bad_input(3 "--trace needs the Debugging property" get "${a}" --trace --host-version 2012.01)
@@ -81,7 +98,7 @@ bad_input(3 "DateTime members come with hosts from 2019.02" get "${a}" --datetim
 bad_input(3 "DateTime members come with hosts from 2019.02" set "${a}" --datetime --modified "2021-03-04 05:06:07"
     --host-version 2018.04)
 set(ENV{FILETIME_LIBRARY} "${SCRATCH}/nothing-here.so")
-bad_input(3 "nothing-here.so" members)
+bad_input(3 "cannot load the FileTime library ${SCRATCH}/nothing-here.so (named by FILETIME_LIBRARY): No such file or directory; ${way}" members)
 unset(ENV{FILETIME_LIBRARY})
 
 # Nothing above changed anything.

@@ -9,7 +9,7 @@ file(WRITE "${b}" "b\n")
 
 run_filetime(--help)
 expect_success()
-expect_contains("the help" "${RUN_OUT}" "Usage: filetime COMMAND")
+expect_contains("the help" "${RUN_OUT}" "Usage: filetime [OPTIONS] COMMAND")
 foreach(command members get set exchange demo)
     foreach(help --help -h)
         run_filetime(${command} ${help})

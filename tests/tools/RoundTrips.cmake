@@ -93,43 +93,50 @@ if(NOT path STREQUAL named OR NOT modified STREQUAL "2019-08-07T06:05:04+00:00")
 endif()
 file(REMOVE "${named}")
 
+# A control character of a name is escaped in the JSON, and the document reads back as the name.
+string(ASCII 31 unitSeparator)
+set(controlled "${SCRATCH}/unit${unitSeparator}separator.txt")
+file(WRITE "${controlled}" "u\n")
+run_filetime(get "${controlled}" --utc --json)
+expect_success()
+expect_json_document()
+expect_contains("the JSON" "${RUN_OUT}" "/unit\\u001fseparator.txt\"")
+json_value(path "${RUN_OUT}" items 0 path)
+if(NOT path STREQUAL controlled)
+    fail("${RUN_LINE}: the path reads back as '${path}'")
+endif()
+file(REMOVE "${controlled}")
+
+# On Linux '*' and '?' are characters of a name: such an item is written and read back like any other,
+# and another item that the name would match as a pattern keeps its time.
+set(starred "${SCRATCH}/a*b?.txt")
+set(matched "${SCRATCH}/axbc.txt")
+file(WRITE "${starred}" "s\n")
+file(WRITE "${matched}" "m\n")
+run_filetime(set "${matched}" --utc --modified "2001-01-01T00:00:00Z")
+expect_success()
+run_filetime(set "${starred}" --utc --modified "2015-05-05T05:05:05Z")
+expect_success()
+expect_contains("the report" "${RUN_OUT}" "ModificationDateXKZ  2015-05-05T05:05:05+00:00")
+modification_seconds(seconds "${starred}")
+modification_seconds(matchedSeconds "${matched}")
+if(NOT seconds EQUAL 1430802305 OR NOT matchedSeconds EQUAL 978307200)
+    fail("${RUN_LINE}: the file system holds ${seconds} for the name, ${matchedSeconds} for the match")
+endif()
+file(REMOVE "${starred}" "${matched}")
+
 # What the platform cannot do fails plainly and changes nothing.
 modification_seconds(before "${a}")
 run_filetime(set "${a}" --created "2020-01-01 00:00:00" --utc)
-expect_one_line_error(1 "the creation time of ${a} was not changed: Linux cannot set the creation time")
+expect_one_line_error(1 "${a}: Linux cannot set the creation time of a file or folder (the creation time was not changed)")
 file(CHMOD "${b}" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 run_filetime(set "${b}" --modified "2020-01-01 00:00:00" --utc)
-expect_one_line_error(1 "the modification time of ${b} was not changed: the item is read-only")
+expect_one_line_error(1 "${b}: the item is read-only (the modification time was not changed)")
 file(CHMOD "${b}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 modification_seconds(after "${a}")
 if(NOT before EQUAL after)
     fail("the refused creation time changed the modification time: ${before} -> ${after}")
 endif()
-
-# A local time in the other season than today's: written with today's offset, read with its date's.
-set(ENV{TZ} "AAA-1BBB,J100,J250")  # +01:00, and +02:00 from day 100 to day 250
-string(TIMESTAMP today "%j" UTC)
-math(EXPR today "${today}")
-if(today LESS 98 OR today GREATER 252 OR (today GREATER 102 AND today LESS 248))
-    if(today GREATER 102 AND today LESS 248)
-        set(date "2021-01-15 12:00:00")  # winter there, summer now
-        set(expected 1610704800)         # 12:00 at today's +02:00
-        set(readBack "2021-01-15T11:00:00+01:00")
-    else()
-        set(date "2021-06-15 12:00:00")  # summer there, winter now
-        set(expected 1623754800)         # 12:00 at today's +01:00
-        set(readBack "2021-06-15T13:00:00+02:00")
-    endif()
-    run_filetime(set "${a}" --modified "${date}")
-    expect_success()
-    expect_contains("the report" "${RUN_OUT}" "ModificationDateXKZ  ${readBack}")
-    expect_contains("the report" "${RUN_OUT}" "note: a local time is written with the offset in force now")
-    modification_seconds(seconds "${a}")
-    if(NOT seconds EQUAL expected)
-        fail("${RUN_LINE}: the file system holds ${seconds}, not ${expected}")
-    endif()
-endif()  # too close to a change of season today to tell which offset is in force
-set(ENV{TZ} "XYZ-3")
 
 # exchange swaps the two names, and a second exchange swaps them back.
 file(WRITE "${a}" "a\n")

@@ -1,8 +1,10 @@
 # Shared by the tests of the command-line host: run the built filetime, collect every failed check, and
-# report them all at the end. Each test script runs with -DFILETIME=<program> -DSCRATCH=<folder>.
+# report them all at the end. Each test script runs with -DFILETIME=<program> -DSCRATCH=<folder>, and
+# -DFILETIME_LAUNCHER=<program>|<argument>... for a program that runs it (Wine, for filetime.exe).
 if(NOT FILETIME OR NOT SCRATCH)
     message(FATAL_ERROR "run with -DFILETIME=<path of filetime> -DSCRATCH=<scratch folder>")
 endif()
+string(REPLACE "|" ";" FILETIME_LAUNCHER "${FILETIME_LAUNCHER}")
 
 set_property(GLOBAL PROPERTY TOOL_TEST_FAILURES "")
 set_property(GLOBAL PROPERTY TOOL_TEST_FAILURE_COUNT 0)
@@ -23,7 +25,7 @@ endfunction()
 
 # run_filetime(arg...): sets RUN_RC, RUN_OUT, RUN_ERR and RUN_LINE (the command, for messages).
 function(run_filetime)
-    execute_process(COMMAND "${FILETIME}" ${ARGN}
+    execute_process(COMMAND ${FILETIME_LAUNCHER} "${FILETIME}" ${ARGN}
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
     string(REPLACE ";" " " line "filetime ${ARGN}")
     set(RUN_RC "${rc}" PARENT_SCOPE)
@@ -146,14 +148,16 @@ function(expect_lines_begun what text)
 endfunction()
 
 # A row of a command table:
-#   tool_row(STATUS <status> [ENV NAME=VALUE...] [AS_NOBODY] ARGS <argument>...
-#            [OUT <piece>...] [NO_OUT] [ERR <line>...])
-# runs filetime with ARGS (and the variables of ENV for that run) and expects the exit status, each OUT
-# piece to begin a line of standard output in that order (NO_OUT: nothing there), and standard error to be
-# exactly the ERR lines (nothing when none are given). AS_NOBODY runs it as the user nobody through setpriv
-# (for a root test run, where no permission stops the program); the caller checks NOBODY_CAN_RUN first.
+#   tool_row(STATUS <status> [ENV NAME=VALUE...] [AS_NOBODY] [IN <folder>] ARGS <argument>...
+#            [OUT <piece>...] [LINES <line>...] [NO_OUT] [ERR <line>...])
+# runs filetime with ARGS (in the folder IN, else where the test runs; with the variables of ENV for that
+# run) and expects the exit status, each OUT piece to begin a line of standard output in that order,
+# standard output to be exactly the LINES (NO_OUT: nothing there), and standard error to be exactly the ERR
+# lines (nothing when none are given). AS_NOBODY runs it as the user nobody through setpriv (for a root test
+# run, where no permission stops the program); the caller checks NOBODY_CAN_RUN first.
 function(tool_row)
-    cmake_parse_arguments(PARSE_ARGV 0 ROW "NO_OUT;AS_NOBODY" "STATUS" "ENV;ARGS;OUT;ERR")
+    cmake_parse_arguments(PARSE_ARGV 0 ROW "NO_OUT;AS_NOBODY" "STATUS;IN" "ENV;ARGS;OUT;LINES;ERR")
+    set(TOOL_WORKING_DIRECTORY "${ROW_IN}")
     set(saved "")
     foreach(assignment IN LISTS ROW_ENV)
         string(REGEX MATCH "^([^=]+)=(.*)$" matched "${assignment}")
@@ -190,6 +194,15 @@ function(tool_row)
     if(ROW_NO_OUT AND NOT "${RUN_OUT}" STREQUAL "")
         fail("${RUN_LINE}: standard output is not empty:\n${RUN_OUT}")
     endif()
+    if(ROW_LINES)
+        set(expectedOut "")
+        foreach(line IN LISTS ROW_LINES)
+            string(APPEND expectedOut "${line}\n")
+        endforeach()
+        if(NOT "${RUN_OUT}" STREQUAL "${expectedOut}")
+            fail("${RUN_LINE}: standard output is\n'${RUN_OUT}'\nnot\n'${expectedOut}'")
+        endif()
+    endif()
     set(expectedErr "")
     foreach(line IN LISTS ROW_ERR)
         string(APPEND expectedErr "${line}\n")
@@ -202,9 +215,15 @@ function(tool_row)
     set(RUN_LINE "${RUN_LINE}" PARENT_SCOPE)
 endfunction()
 
-# run_command_line(<program> <arg>...): as run_filetime, for a command that runs filetime through another.
+# run_command_line(<program> <arg>...): as run_filetime, for a command that runs filetime through another;
+# in the folder TOOL_WORKING_DIRECTORY when that is set.
 function(run_command_line)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+    set(folder "${TOOL_WORKING_DIRECTORY}")
+    if(NOT folder)
+        set(folder "${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${folder}"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
     list(SUBLIST ARGN 1 -1 arguments)
     string(REPLACE ";" " " line "filetime ${arguments}")
     set(RUN_RC "${rc}" PARENT_SCOPE)

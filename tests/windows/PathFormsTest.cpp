@@ -1,10 +1,12 @@
 // Paths of every form the host may hand over, on the real file system: a folder with a trailing backslash,
 // paths longer than MAX_PATH (with and without the extended-length prefix) and names beyond ASCII, in UTF-16
 // and in UTF-8. Each item is written through the modification setter (whose open goes through
-// CreateFileLongPath), checked through Win32, and read back through the getter.
+// CreateFileLongPath), checked through Win32, and read back through the getter. A path with a NUL inside the
+// length the host gave names no item at all.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "DateMembers.h"
@@ -121,5 +123,33 @@ TEST_P(PathFormsTest, SetterWritesTheItemAndTheGetterReadsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathFormsTest, ::testing::ValuesIn(kPathForms), case_names::ByName());
+
+class NulInPathTest : public LoadedPluginTest {};
+
+// The host's length counts every unit: a path that holds a NUL is not read as the shorter path before it,
+// whichever road its text takes to UTF-16.
+TEST_F(NulInPathTest, APathWithANulInsideTheHostsLengthNamesNothing) {
+    constexpr char kExchangeFiles[] =
+        "ExchangeFilesXKZ(first as folderitem, second as folderitem) as integer";
+    ScratchFolder scratch;
+    const std::wstring shorter = scratch.File(L"b", "shorter");
+    const std::wstring other = scratch.File(L"other.txt", "other");
+    const FILETIME before = UtcTime(2010, 1, 2, 3, 4, 5);
+    ASSERT_TRUE(wintest::SetTimes(shorter, nullptr, &before, &before));
+    const std::wstring paths[] = {shorter + std::wstring(L"\0.txt", 5), shorter + std::wstring(1, L'\0')};
+    for (const std::wstring& path : paths) {
+        for (const standin::TextEncoding encoding : {standin::kEncodingUTF16, standin::kEncodingUTF8}) {
+            SCOPED_TRACE(std::to_string(path.size()) + " units, encoding " + std::to_string(encoding));
+            EXPECT_EQ(Adopt(members().callGetter(kModificationDate.getter, Item(path, encoding), 1)),
+                      nullptr);
+            members().callSetter(kModificationDate.setter, Item(path, encoding), 1,
+                                 host().makeDate(2022, 11, 12, 13, 14, 15, 0.0));
+            EXPECT_EQ(members().callFunction(kExchangeFiles, Item(path, encoding), Item(other)), -1);
+        }
+    }
+    EXPECT_EQ(Ticks(wintest::TimesOf(shorter)->write), Ticks(before));
+    EXPECT_EQ(wintest::Contents(shorter), std::optional<std::string>("shorter"));
+    EXPECT_EQ(wintest::Contents(other), std::optional<std::string>("other"));
+}
 
 }  // namespace

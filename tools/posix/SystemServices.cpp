@@ -33,6 +33,14 @@ std::int32_t LocalOffsetSecondsNow() {
     return static_cast<std::int32_t>(local.tm_gmtoff);
 }
 
+std::int32_t LocalOffsetSecondsAtInstant(std::int64_t seconds) {
+    tzset();
+    const std::time_t instant = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&instant, &local)) return 0;
+    return static_cast<std::int32_t>(local.tm_gmtoff);
+}
+
 bool UseLocalZoneRule(const char* rule) {
     if (setenv("TZ", rule, 1) != 0) return false;
     tzset();
@@ -41,13 +49,6 @@ bool UseLocalZoneRule(const char* rule) {
 
 Platform RunningPlatform() {
     return Platform::Linux;
-}
-
-std::string PathProblemForPlugin(const std::string& utf8Path) {
-    // The stand-in for the Windows services reads every backslash as a folder separator.
-    if (utf8Path.find('\\') != std::string::npos)
-        return "a backslash in a name reads as a folder separator to the plugin";
-    return {};
 }
 
 std::string WhyNotExamined(const std::string& utf8Path, bool followLink) {

@@ -92,6 +92,21 @@ std::int32_t LocalOffsetSecondsNow() {
     return static_cast<std::int32_t>((TicksOf(local) - TicksOf(now)) / kTicksPerSecond);
 }
 
+std::int32_t LocalOffsetSecondsAtInstant(std::int64_t seconds) {
+    constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+    if (seconds < -kSecondsFrom1601To1970) return 0;
+    const ULONGLONG ticks = static_cast<ULONGLONG>(seconds + kSecondsFrom1601To1970) * kTicksPerSecond;
+    const FILETIME instant{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME universal;
+    SYSTEMTIME local;
+    FILETIME localTime;
+    if (!FileTimeToSystemTime(&instant, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local) ||
+        !SystemTimeToFileTime(&local, &localTime))
+        return 0;
+    return static_cast<std::int32_t>((TicksOf(localTime) - TicksOf(instant)) / kTicksPerSecond);
+}
+
 bool UseLocalZoneRule(const char*) {
     return false;  // the file time conversions follow the system's zone, whatever TZ says
 }
@@ -100,10 +115,6 @@ Platform RunningPlatform() {
     // Wine's ntdll has an export of its own that Windows' has not.
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version") ? Platform::Wine : Platform::Windows;
-}
-
-std::string PathProblemForPlugin(const std::string&) {
-    return {};
 }
 
 std::string WhyNotExamined(const std::string& utf8Path, bool followLink) {

@@ -19,6 +19,7 @@
 
 #include "platform/Win32.h"
 #include "platform/posix/FileTimeTicks.h"
+#include "platform/posix/Seams.h"
 #include "platform/posix/SystemPath.h"
 #include "platform/posix/Testing.h"
 
@@ -107,7 +108,7 @@ struct NamedSlot {
     std::uint64_t openState = 0;
 };
 
-NamedSlot Named(HANDLE handle, HandleKind kind) {
+NamedSlot SlotNamedBy(HANDLE handle, HandleKind kind) {
     const auto value = reinterpret_cast<std::uintptr_t>(handle);
     NamedSlot named;
     if ((value & 3) != static_cast<std::uintptr_t>(kind)) return named;
@@ -150,8 +151,8 @@ HANDLE NewSearchHandle() {
 
 // Closes the handle's slot when the handle is open and of the kind: the slot keeps its generation, so that
 // the same value closes nothing a second time. False otherwise, with ERROR_INVALID_HANDLE.
-bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
-    const NamedSlot named = Named(handle, kind);
+bool CloseSlot(HANDLE handle, HandleKind kind, std::size_t& index) {
+    const NamedSlot named = SlotNamedBy(handle, kind);
     if (named.slot) {
         std::uint64_t state = named.slot->load(std::memory_order_acquire);
         while ((state & ~kWriteAccess) == named.openState) {
@@ -166,14 +167,8 @@ bool Release(HANDLE handle, HandleKind kind, std::size_t& index) {
     return false;
 }
 
-// The test records of the calls, kept only while a test asks for them.
-std::atomic<bool> recordingCalls{false};
 std::atomic<long> findFileCalls{0};
 std::atomic<long> createFileCalls{0};
-std::atomic<bool> birthTimesHidden{false};
-std::mutex callsMutex;
-std::u16string lastFindFilePath;
-posix_testing::CreateFileCall lastCreateFileCall;
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
@@ -195,7 +190,8 @@ std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     return at;
 }
 
-HANDLE Fail(DWORD error) {
+// The failed handle, with the error as the last error.
+HANDLE InvalidHandleWith(DWORD error) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
 }
@@ -315,6 +311,8 @@ bool IsOutsideCommonRange(const struct timespec& time) {
 // date of the last access only and a write time to 2 seconds, exFAT an access time to 2 seconds; others
 // round to a second at most.
 long long RoundingOf(int fd, bool accessTime) {
+    if (Seams.timesStoredAsFat.load(std::memory_order_relaxed))
+        return (accessTime ? kSecondsPerDay : 2) * kNanosecondsPerSecond;
     struct statfs fileSystem;
     if (fstatfs(fd, &fileSystem) == 0) {
         if (fileSystem.f_type == MSDOS_SUPER_MAGIC)
@@ -326,7 +324,7 @@ long long RoundingOf(int fd, bool accessTime) {
 
 // Whether the file system kept the time asked for (an omitted one always): exactly, or rounded down within
 // its resolution. A time it cannot store is clamped to the end of its range instead, further away.
-bool Kept(int fd, const struct timespec& asked, const struct timespec& stored, bool accessTime) {
+bool KeptAsAsked(int fd, const struct timespec& asked, const struct timespec& stored, bool accessTime) {
     if (asked.tv_nsec == UTIME_OMIT) return true;
     if (stored.tv_sec == asked.tv_sec && stored.tv_nsec == asked.tv_nsec) return true;
     // In whole seconds first: the distance to the end of a range can pass a count of nanoseconds.
@@ -339,19 +337,42 @@ bool Kept(int fd, const struct timespec& asked, const struct timespec& stored, b
     return below > 0 && below < rounding;
 }
 
+// What a test's FAT-like file system keeps of a time: clamped to FAT's range (1980-01-01 to
+// 2107-12-31 23:59:58, read here in UTC) and rounded down, an access time to its day, a write time to 2 s.
+struct timespec StoredAsFat(const struct timespec& time, bool accessTime) {
+    constexpr long long kFirstFatSecond = 315532800;
+    constexpr long long kLastFatSecond = 4354819198;
+    if (time.tv_nsec == UTIME_OMIT) return time;
+    long long seconds = time.tv_sec;
+    if (seconds < kFirstFatSecond) seconds = kFirstFatSecond;
+    if (seconds > kLastFatSecond) seconds = kLastFatSecond;
+    const long long step = accessTime ? kSecondsPerDay : 2;
+    struct timespec stored;
+    stored.tv_sec = static_cast<time_t>(seconds - seconds % step);
+    stored.tv_nsec = 0;
+    return stored;
+}
+
+// utimensat, or what a FAT-like file system of a test would store of the times.
+int StoreTimes(int fd, const struct timespec (&times)[2]) {
+    if (!Seams.timesStoredAsFat.load(std::memory_order_relaxed))
+        return utimensat(fd, "", times, AT_EMPTY_PATH);
+    const struct timespec stored[2] = {StoredAsFat(times[0], true), StoredAsFat(times[1], false)};
+    return utimensat(fd, "", stored, AT_EMPTY_PATH);
+}
+
 // Writes the times through the path-only descriptor. Linux clamps a time the file system cannot store to
 // the end of its range without a word; such a time is written nowhere: the file gets back the times it had,
 // to the nanosecond, and the call fails with ERROR_INVALID_PARAMETER. 0 or the error.
 DWORD WriteTimes(int fd, const struct timespec (&times)[2]) {
     if (!IsOutsideCommonRange(times[0]) && !IsOutsideCommonRange(times[1])) {
-        return utimensat(fd, "", times, AT_EMPTY_PATH) == 0 ? 0 : WindowsErrorFromErrno(errno);
+        return StoreTimes(fd, times) == 0 ? 0 : WindowsErrorFromErrno(errno);
     }
     struct stat before;
     struct stat after;
-    if (fstat(fd, &before) != 0 || utimensat(fd, "", times, AT_EMPTY_PATH) != 0)
-        return WindowsErrorFromErrno(errno);
-    if (fstat(fd, &after) == 0 && Kept(fd, times[0], after.st_atim, true) &&
-        Kept(fd, times[1], after.st_mtim, false)) {
+    if (fstat(fd, &before) != 0 || StoreTimes(fd, times) != 0) return WindowsErrorFromErrno(errno);
+    if (fstat(fd, &after) == 0 && KeptAsAsked(fd, times[0], after.st_atim, true) &&
+        KeptAsAsked(fd, times[1], after.st_mtim, false)) {
         return 0;
     }
     const struct timespec old[2] = {before.st_atim, before.st_mtim};
@@ -371,11 +392,11 @@ void SetLastError(DWORD error) {
 
 HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     findFileCalls.fetch_add(1, std::memory_order_relaxed);
-    if (recordingCalls.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> lock(callsMutex);
-        NoteUnits(lastFindFilePath, path);
+    if (Seams.recordingFileCalls.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        NoteUnits(Seams.lastFindFilePath, path);
     }
-    if (!path || !data) return Fail(ERROR_INVALID_PARAMETER);
+    if (!path || !data) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     std::size_t length = 0;
     while (path[length]) ++length;
@@ -388,18 +409,22 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     }
     // The entry's own name: the units after the last separator.
     const std::size_t nameStart = NameStart(path, nameEnd, form);
-    if (nameStart == nameEnd) return Fail(ERROR_FILE_NOT_FOUND);
+    if (nameStart == nameEnd) return InvalidHandleWith(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
-    unsigned pattern = 0;  // looked for in the whole name at once
-    for (std::size_t at = 0; at < nameLength; ++at) pattern |= (name[at] == u'*') | (name[at] == u'?');
-    if (pattern) return Fail(ERROR_INVALID_NAME);  // exact names only
+    // An exact name: in a POSIX path '*' and '?' are characters of it, as the open reads them. In Windows
+    // form they ask for a pattern, which would find another item than the one named: none is found.
+    if (form == PathForm::kWindows) {
+        unsigned pattern = 0;  // looked for in the whole name at once
+        for (std::size_t at = 0; at < nameLength; ++at) pattern |= (name[at] == u'*') | (name[at] == u'?');
+        if (pattern) return InvalidHandleWith(ERROR_INVALID_NAME);
+    }
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path, length)) return Fail(error);
+    if (const DWORD error = systemPath.Spell(path, length)) return InvalidHandleWith(error);
     struct statx entry;
     if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &entry) != 0) {
-        return Fail(WindowsErrorFromErrno(errno));
+        return InvalidHandleWith(WindowsErrorFromErrno(errno));
     }
 
     std::memset(data, 0, sizeof *data);
@@ -409,7 +434,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
     data->ftLastWriteTime = FileTimeOf(entry.stx_mtime);
     data->ftLastAccessTime = FileTimeOf(entry.stx_atime);
-    if ((entry.stx_mask & STATX_BTIME) && !birthTimesHidden.load(std::memory_order_relaxed)) {
+    if ((entry.stx_mask & STATX_BTIME) && !Seams.birthTimesHidden.load(std::memory_order_relaxed)) {
         data->ftCreationTime = FileTimeOf(entry.stx_btime);
     } else {
         // No birth time on this file system: the earlier of the change and write times, as Wine reports.
@@ -429,29 +454,30 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
 
 BOOL FindClose(HANDLE search) {
     std::size_t index = 0;
-    return Release(search, HandleKind::Search, index) ? TRUE : FALSE;
+    return CloseSlot(search, HandleKind::Search, index) ? TRUE : FALSE;
 }
 
 HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
     createFileCalls.fetch_add(1, std::memory_order_relaxed);
-    if (recordingCalls.load(std::memory_order_relaxed)) {
-        std::lock_guard<std::mutex> lock(callsMutex);
-        NoteUnits(lastCreateFileCall.path, path);
-        lastCreateFileCall.nullPath = path == nullptr;
-        lastCreateFileCall.desiredAccess = desiredAccess;
-        lastCreateFileCall.shareMode = shareMode;
-        lastCreateFileCall.creationDisposition = creationDisposition;
-        lastCreateFileCall.flagsAndAttributes = flagsAndAttributes;
-        lastCreateFileCall.security = security;
-        lastCreateFileCall.templateFile = templateFile;
+    if (Seams.recordingFileCalls.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        posix_testing::CreateFileCall& call = Seams.lastCreateFileCall;
+        NoteUnits(call.path, path);
+        call.nullPath = path == nullptr;
+        call.desiredAccess = desiredAccess;
+        call.shareMode = shareMode;
+        call.creationDisposition = creationDisposition;
+        call.flagsAndAttributes = flagsAndAttributes;
+        call.security = security;
+        call.templateFile = templateFile;
     }
-    if (!path) return Fail(ERROR_PATH_NOT_FOUND);
-    if (creationDisposition != OPEN_EXISTING) return Fail(ERROR_INVALID_PARAMETER);
+    if (!path) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
+    if (creationDisposition != OPEN_EXISTING) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path)) return Fail(error);
-    if (systemPath.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    if (const DWORD error = systemPath.Spell(path)) return InvalidHandleWith(error);
+    if (systemPath.empty()) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;
     // The handle keeps a path-only descriptor, which reaches the item without opening it: a device, FIFO or
@@ -459,14 +485,14 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     // those of the very item the handle then names, whatever takes its name meanwhile. The times are written
     // through it too; a write to the item's content is not offered.
     const int fd = open(systemPath.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return Fail(WindowsErrorFromErrno(errno));
+    if (fd < 0) return InvalidHandleWith(WindowsErrorFromErrno(errno));
     struct stat entry;
     const DWORD error = fstat(fd, &entry) != 0
                             ? WindowsErrorFromErrno(errno)
                             : OpenError(fd, entry, wantsRead, wantsWrite, flagsAndAttributes);
     if (error) {
         close(fd);
-        return Fail(error);
+        return InvalidHandleWith(error);
     }
 
     HANDLE file = NewFileHandle(fd, wantsWrite);
@@ -476,7 +502,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
 
 BOOL CloseHandle(HANDLE handle) {
     std::size_t fd = 0;
-    if (!Release(handle, HandleKind::File, fd)) return FALSE;
+    if (!CloseSlot(handle, HandleKind::File, fd)) return FALSE;
     close(static_cast<int>(fd));
     return TRUE;
 }
@@ -485,7 +511,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
                  const FILETIME* lastWriteTime) {
     // The state is read once: closing a handle that another thread is still using is the caller's fault, as
     // on Windows.
-    const NamedSlot named = Named(file, HandleKind::File);
+    const NamedSlot named = SlotNamedBy(file, HandleKind::File);
     const std::uint64_t state = named.slot ? named.slot->load(std::memory_order_acquire) : 0;
     if (!named.slot || (state & ~kWriteAccess) != named.openState) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -516,30 +542,13 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 }
 
 namespace posix_testing {
-void HideBirthTimes(bool hide) {
-    birthTimesHidden = hide;
-}
 long OpenHandles() {
     return fileSlots.CountOpen() + searchSlots.CountOpen();
-}
-void RecordFileServiceCalls(bool record) {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    recordingCalls = record;
-    lastFindFilePath.clear();
-    lastCreateFileCall = CreateFileCall{};
 }
 long FindFirstFileCalls() {
     return findFileCalls.load();
 }
-std::u16string LastFindFilePath() {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    return lastFindFilePath;
-}
 long CreateFileCalls() {
     return createFileCalls.load();
-}
-CreateFileCall LastCreateFileCall() {
-    std::lock_guard<std::mutex> lock(callsMutex);
-    return lastCreateFileCall;
 }
 }  // namespace posix_testing

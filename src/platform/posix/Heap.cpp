@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Win32.h"
+#include "platform/posix/Seams.h"
 #include "platform/posix/Testing.h"
 
 namespace {
@@ -12,15 +13,14 @@ namespace {
 std::atomic<long> allocCalls{0};
 std::atomic<long> callsWithoutBlock{0};
 std::atomic<long> blocksFreed{0};
-std::atomic<long> failAtCall{0};  // absolute call number that fails; 0: none
 std::atomic<SIZE_T> lastBytes{0};
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     const long call = ++allocCalls;
     lastBytes = bytes;
-    if (failAtCall.load() != 0 && call == failAtCall.load()) {
-        failAtCall = 0;
+    if (Seams.failingGlobalAlloc.load() != 0 && call == Seams.failingGlobalAlloc.load()) {
+        Seams.failingGlobalAlloc = 0;
         ++callsWithoutBlock;
         return nullptr;
     }
@@ -45,9 +45,6 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 namespace posix_testing {
-void FailNthGlobalAlloc(long n) {
-    failAtCall = n > 0 ? allocCalls.load() + n : 0;
-}
 long GlobalAllocCalls() {
     return allocCalls.load();
 }

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <ctime>
 
+// The stand-in host keeps a copy of these lines (standin/posix/LocalTime.cpp), on purpose: it includes
+// nothing of src/, as a host built apart from the plugin would not, and src/ includes only its own layer
+// folders, so no file lies below both for them to share. A change here belongs there too.
 namespace {
 
 // What tzset leaves visible of the zone it read; a tzset by another caller to another zone changes it. (The

@@ -1,14 +1,17 @@
 // Shell file operations: FO_RENAME of the first entry of each list, on the system's rename that never
 // replaces (so that a taken name is found without a race), with the shell's rename on collision and its
 // name-mapping object. Where the file system has no such rename, a file moves by a hard link and a folder
-// onto a name reserved first, so that a rename never replaces anything there either. Paths are spelled in
-// place and the log for tests is kept only while a test asks for it, so that an operation allocates nothing
-// but the name-mapping object it hands out.
+// onto a name reserved first, so that a rename never replaces anything there either; those moves are
+// serialised per folder among the processes using this library, and one that cannot be finished is taken
+// back. Paths are spelled in place and the log for tests is kept only while a test asks for it, so that an
+// operation allocates nothing but the name-mapping object it hands out.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,7 @@
 
 #include "platform/NameMappingObject.h"
 #include "platform/Win32.h"
+#include "platform/posix/Seams.h"
 #include "platform/posix/SystemPath.h"
 #include "platform/posix/Testing.h"
 
@@ -31,26 +35,19 @@ namespace {
 // The highest k tried in "stem (k).ext" before giving up.
 constexpr long kMaxCollisionNumber = 100000;
 
-std::mutex shellMutex;  // guards everything below
-long shellCalls = 0;
-std::vector<std::pair<long, int>> armedFailures;                   // absolute call number, code
-std::vector<std::pair<long, std::function<void()>>> armedActions;  // absolute call number, action
-std::atomic<bool> noReplaceRenameMissing{false};                   // a test pretends the file system has none
-std::atomic<bool> recordingOperations{false};
-std::vector<posix_testing::ShellOperation> operationLog;
+std::mutex shellMutex;  // guards the list below
 // The objects handed out and not yet given back; the list keeps its storage, so that it grows only when
 // more objects are out at once than ever before.
 std::vector<void*> liveMappings;
-int mappingPadding = 0;  // made-up mappings listed before the real one in the next object
 
-// Units of a text, not terminated.
-struct Units {
+// The units of a text, not terminated: where they start and how many.
+struct UnitSpan {
     const WCHAR* data = nullptr;
     std::size_t size = 0;
 };
 
-Units FirstEntry(PCZZWSTR list) {
-    Units entry{list, 0};
+UnitSpan FirstEntry(PCZZWSTR list) {
+    UnitSpan entry{list, 0};
     if (list) {
         while (list[entry.size]) ++entry.size;
     }
@@ -58,7 +55,7 @@ Units FirstEntry(PCZZWSTR list) {
 }
 
 // A path without separators at its end (a root stays as it is).
-Units WithoutTrailingSeparators(Units path) {
+UnitSpan WithoutTrailingSeparators(UnitSpan path) {
     const PathForm form = FormOf(path.data, path.size);
     while (path.size > 1 && IsSeparator(form, path.data[path.size - 1])) --path.size;
     return path;
@@ -73,121 +70,268 @@ void RunBeforeMove(std::function<void()>& beforeMove) {
     action();
 }
 
-// The Windows code for the errno of a failed move; a move the file system does not offer is "not supported".
-int ErrorOfMove(int error) {
-    if (error == EOPNOTSUPP || error == ENOTSUP) return ERROR_NOT_SUPPORTED;
-    return static_cast<int>(WindowsErrorFromErrno(error));
+// --- Moves without the system's no-replace rename ---------------------------------------------------------
+
+// An errno value, of a type of its own so that it never meets a Windows code: the moves below take it from
+// errno on the line of the system call that failed, and WindowsCodeOfMove translates it, once, for the
+// operation's result.
+enum class SystemError : int {};
+constexpr SystemError kNoError{};
+constexpr SystemError Errno(int value) {
+    return static_cast<SystemError>(value);
+}
+SystemError LastSystemError() {
+    return Errno(errno);
+}
+// Not an errno: no private name could be made, every one tried being taken.
+constexpr SystemError kNoPrivateName = Errno(-1);
+// A taken private name is someone's guess, not chance (64 random bits): a few more are tried, then none.
+constexpr int kPrivateNameTries = 16;
+// ".filetime-" and 16 hexadecimal digits: whatever the item's name, the name limit of any file system
+// takes it.
+constexpr char kPrivateNamePrefix[] = ".filetime-";
+constexpr std::size_t kPrivateNameLength = sizeof kPrivateNamePrefix - 1 + 16;
+
+// The Windows code for the error of a failed move; a move the file system does not offer is "not supported".
+int WindowsCodeOfMove(SystemError error) {
+    if (error == kNoPrivateName) return ERROR_CANNOT_MAKE;
+    if (error == Errno(EOPNOTSUPP) || error == Errno(ENOTSUP)) return ERROR_NOT_SUPPORTED;
+    return static_cast<int>(WindowsErrorFromErrno(static_cast<int>(error)));
 }
 
 bool SameItem(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove);
-
-// A name of the stand-in's own beside `path`, which nobody else uses: the path, the process and a count.
-std::atomic<unsigned long> privateNames{0};
-DWORD PrivateNameBeside(const char* path, SystemPath& name) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".filetime-%ld-%lu~", static_cast<long>(getpid()), ++privateNames);
-    return name.Join({path, suffix});
+// The system's no-replace rename; where a test pretends the file system has none, the answer it gives there.
+int NoReplaceRename(const char* from, const char* to) {
+    if (Seams.noReplaceRenameMissing.load(std::memory_order_relaxed)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
+void RunBetweenFallbackSteps() {
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        action = std::move(Seams.betweenFallbackSteps);
+        Seams.betweenFallbackSteps = nullptr;
+    }
+    if (action) action();
+}
+
+// The folder part of a path as the system spells it: "/" for a name at the root, "." for a bare name.
+std::string_view FolderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string_view TextOf(const SystemPath& path) {
+    return std::string_view(path.c_str(), path.size());
+}
+
+// 64 bits nobody can guess (or the ones a test chose); false when the system has none to give.
+bool PrivateNameNumber(std::uint64_t& number) {
+    std::function<std::uint64_t()> chosen;
+    {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        chosen = Seams.privateNameNumbers;
+    }
+    if (chosen) {
+        number = chosen();
+        return true;
+    }
+    ssize_t got = 0;
+    do {
+        got = getrandom(&number, sizeof number, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == static_cast<ssize_t>(sizeof number);
+}
+
+void SpellPrivateName(std::uint64_t number, char (&name)[kPrivateNameLength + 1]) {
+    std::snprintf(name, sizeof name, "%s%016llx", kPrivateNamePrefix,
+                  static_cast<unsigned long long>(number));
+}
+
+// A folder of the stand-in's own beside the path, made afresh (mkdir refuses a taken name) and open to its
+// owner only, so that what is put in it stays the stand-in's; another name is tried when one is taken. 0, or
+// the error of the failure (kNoPrivateName when every name tried was taken).
+SystemError MakePrivateFolderBeside(const char* path, SystemPath& made) {
+    for (int attempt = 0; attempt < kPrivateNameTries; ++attempt) {
+        std::uint64_t number = 0;
+        if (!PrivateNameNumber(number)) return errno != 0 ? LastSystemError() : Errno(EAGAIN);
+        char name[kPrivateNameLength + 1];
+        SpellPrivateName(number, name);
+        if (made.Join({FolderOf(path), "/", name}) != 0) return Errno(ENAMETOOLONG);
+        if (mkdir(made.c_str(), S_IRWXU) == 0) return kNoError;
+        if (errno != EEXIST) return LastSystemError();
+    }
+    return kNoPrivateName;
+}
+
+SystemError MoveWithoutNoReplaceRename(const char* from, const char* to);
+
 // Takes the name away from the item, never from another item that has taken it meanwhile: whatever the name
-// names is first moved to a private name, where nobody else looks, and then removed if it is the item, or
-// else put back. 0, or the errno of the failure (ENOENT when the name no longer names the item).
-int RemoveNameOf(const char* path, const struct stat& item) {
+// names is first moved into a private folder beside it, where nobody else can reach it, and then removed if
+// it is the item, or else put back. kNoError, or the error of the failure (ENOENT when the name no longer
+// names the item, kNoPrivateName when no private folder could be made).
+SystemError RemoveNameOf(const char* path, const struct stat& item) {
+    SystemPath privateFolder;
+    if (const SystemError error = MakePrivateFolderBeside(path, privateFolder); error != kNoError)
+        return error;
     SystemPath grabbed;
-    struct stat there;
-    if (PrivateNameBeside(path, grabbed) != 0) return ENAMETOOLONG;
-    if (lstat(grabbed.c_str(), &there) == 0) return EEXIST;
-    if (std::rename(path, grabbed.c_str()) != 0) return errno;
-    const bool same = lstat(grabbed.c_str(), &there) == 0 && SameItem(there, item);
-    if (same && unlink(grabbed.c_str()) == 0) return 0;
-    const int error = same ? errno : ENOENT;
-    // Another item (or the item, when its name cannot go) goes back without replacing anything; were the
-    // name taken again meanwhile, it keeps the private one.
-    std::function<void()> nothing;
-    MoveWithoutNoReplaceRename(grabbed.c_str(), path, nothing);
+    SystemError error = grabbed.Join({TextOf(privateFolder), "/x"}) != 0 ? Errno(ENAMETOOLONG) : kNoError;
+    if (error == kNoError && std::rename(path, grabbed.c_str()) != 0) {
+        error = LastSystemError();
+    } else if (error == kNoError) {
+        struct stat there;
+        const bool same = lstat(grabbed.c_str(), &there) == 0 && SameItem(there, item);
+        if (!same || unlink(grabbed.c_str()) != 0) {
+            error = same ? LastSystemError() : Errno(ENOENT);
+            // Another item (or the item, when its name cannot go) goes back without replacing anything; were
+            // the name taken again meanwhile, it stays in the private folder, which then stays too.
+            MoveWithoutNoReplaceRename(grabbed.c_str(), path);
+        }
+    }
+    rmdir(privateFolder.c_str());
     return error;
 }
 
+// Takes back the name a move has just made for the item. Made under the folder's lock, it names the item
+// unless another program has replaced it since; where no private folder can be had for the removal, it is
+// looked at and unlinked.
+SystemError TakeBackNewName(const char* to, const struct stat& item) {
+    const SystemError error = RemoveNameOf(to, item);
+    if (error != kNoPrivateName) return error;
+    struct stat there;
+    if (lstat(to, &there) != 0 || !SameItem(there, item)) return Errno(ENOENT);
+    return unlink(to) == 0 ? kNoError : LastSystemError();
+}
+
 // A new name for the very item held open, whatever its old name names by now.
-int LinkItem(int item, const char* to) {
-    if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return 0;
-    if (errno != ENOENT) return errno;
-    // AT_EMPTY_PATH asks for a privilege; the process's own view of its descriptors does not.
+SystemError LinkItem(int item, const char* to) {
+    if (!Seams.emptyPathLinksRefused.load(std::memory_order_relaxed)) {
+        if (linkat(item, "", AT_FDCWD, to, AT_EMPTY_PATH) == 0) return kNoError;
+        if (errno != ENOENT) return LastSystemError();
+    }
+    // AT_EMPTY_PATH asks for a privilege (without it the system answers ENOENT); the process's own view of
+    // its descriptors does not.
     char held[40];
     std::snprintf(held, sizeof held, "/proc/self/fd/%d", item);
-    return linkat(AT_FDCWD, held, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return linkat(AT_FDCWD, held, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0 ? kNoError : LastSystemError();
 }
 
 // A file (or a link, a device...: anything but a folder) gets its new name as a hard link, which the system
-// refuses on a taken name, and then loses its old one if that still names it: someone may have put another
-// item there meanwhile, which stays. When the old name stays (it cannot go), or someone else moved the item
-// on from it meanwhile, the new name is taken back unless it is the item's only one, so that the item ends
-// with one name. A file system without hard links leaves the file where it is.
-int MoveByHardLink(int item, const char* from, const char* to, const struct stat& source,
-                   std::function<void()>& beforeMove) {
-    RunBeforeMove(beforeMove);
-    if (const int error = LinkItem(item, to)) return error;
-    const int error = RemoveNameOf(from, source);
-    if (error == 0) return 0;
+// refuses on a taken name, and then loses its old one. When the old name cannot go, the new one is taken
+// back, so that the move either happened or did not: the item never ends with a name it did not have unless
+// the move says it failed. Someone may have taken the old name away meanwhile (removed it, or put another
+// item there, which stays): then the item has moved. A file system without hard links leaves the file where
+// it is.
+SystemError MoveByHardLink(int item, const char* from, const char* to, const struct stat& source) {
+    if (const SystemError error = LinkItem(item, to); error != kNoError) return error;
+    RunBetweenFallbackSteps();
+    const SystemError error = RemoveNameOf(from, source);
+    if (error == kNoError) return kNoError;
     struct stat now;
-    if (lstat(to, &now) == 0 && SameItem(now, source) && now.st_nlink > 1) {
-        RemoveNameOf(to, source);
-        return error;
-    }
-    return 0;  // the new name is the item's only one (or someone moved it on from there): it has moved
+    if (error == Errno(ENOENT) && fstat(item, &now) == 0 && now.st_nlink == source.st_nlink) return kNoError;
+    TakeBackNewName(to, source);
+    return error;
 }
 
 // A folder cannot have a hard link: its new name is reserved first as an empty folder of its own, which the
 // system refuses on a taken name, and the folder is renamed onto that. A failed rename takes the reservation
-// back, unless someone's folder has taken the name meanwhile: that stays, and the name counts as taken.
-int MoveOntoReservedFolder(const char* from, const char* to, std::function<void()>& beforeMove) {
-    RunBeforeMove(beforeMove);
-    if (mkdir(to, S_IRWXU) != 0) return errno;
-    if (std::rename(from, to) == 0) return 0;
-    const int error = errno;
-    if (error == ENOTEMPTY || error == EEXIST) return EEXIST;
+// back, unless someone's item has taken its place or put something in it meanwhile: that stays, and the name
+// counts as taken.
+SystemError MoveOntoReservedFolder(const char* from, const char* to) {
+    if (mkdir(to, S_IRWXU) != 0) return LastSystemError();
+    RunBetweenFallbackSteps();
+    if (std::rename(from, to) == 0) return kNoError;
+    const SystemError error = LastSystemError();
+    if (error == Errno(ENOTEMPTY) || error == Errno(EEXIST) || error == Errno(ENOTDIR)) return Errno(EEXIST);
     rmdir(to);
     return error;
 }
 
-int MoveWithoutNoReplaceRename(const char* from, const char* to, std::function<void()>& beforeMove) {
+// The item at `from` moved to `to` in the steps above, the folders already locked.
+SystemError MoveWithoutNoReplaceRename(const char* from, const char* to) {
     // Held open without following a link or opening a device, so that what moves is the item named now.
     const int item = open(from, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (item < 0) return errno;
+    if (item < 0) return LastSystemError();
     struct stat source;
-    int error = 0;
+    SystemError error = kNoError;
     if (fstat(item, &source) != 0) {
-        error = errno;
+        error = LastSystemError();
     } else if (S_ISDIR(source.st_mode)) {
-        error = MoveOntoReservedFolder(from, to, beforeMove);
+        error = MoveOntoReservedFolder(from, to);
     } else {
-        error = MoveByHardLink(item, from, to, source, beforeMove);
+        error = MoveByHardLink(item, from, to, source);
     }
     close(item);
     return error;
 }
 
-// 0 on success, otherwise the errno of the failure; EEXIST when the target is taken. The armed action runs
-// right before the first system call that moves the item.
-int RenameNoReplace(const char* from, const char* to, std::function<void()>& beforeMove) {
-    if (!noReplaceRenameMissing.load(std::memory_order_relaxed)) {
-        RunBeforeMove(beforeMove);
-        if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-        const int error = errno;
-        if (error != EINVAL && error != ENOSYS) return error;
+// Exclusive advisory locks on the folders of a move's two names, so that the moves of the processes using
+// this library in one folder follow each other, each a few system calls long, as no-replace renames would.
+// Taken in the order of the folders' identities, so that two movers never wait for each other; a folder that
+// cannot be opened or locked (on a file system without locks) is moved in unlocked. Released with the scope.
+class FolderLocks {
+  public:
+    FolderLocks(const char* from, const char* to) : folders_{OpenFolderOf(from), OpenFolderOf(to)} {
+        struct stat first;
+        struct stat second;
+        if (folders_[0] >= 0 && folders_[1] >= 0 && fstat(folders_[0], &first) == 0 &&
+            fstat(folders_[1], &second) == 0) {
+            if (SameItem(first, second)) {
+                close(folders_[1]);
+                folders_[1] = -1;
+            } else if (std::make_pair(second.st_dev, second.st_ino) <
+                       std::make_pair(first.st_dev, first.st_ino)) {
+                std::swap(folders_[0], folders_[1]);
+            }
+        }
+        for (const int folder : folders_) {
+            if (folder < 0) continue;
+            while (flock(folder, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
     }
-    return MoveWithoutNoReplaceRename(from, to, beforeMove);
+    ~FolderLocks() {
+        for (const int folder : folders_) {
+            if (folder >= 0) close(folder);
+        }
+    }
+    FolderLocks(const FolderLocks&) = delete;
+    FolderLocks& operator=(const FolderLocks&) = delete;
+
+  private:
+    static int OpenFolderOf(const char* path) {
+        SystemPath folder;
+        if (folder.Join({FolderOf(path)}) != 0) return -1;
+        return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    int folders_[2];
+};
+
+// kNoError on success, otherwise the error of the failure; EEXIST when the target is taken. The armed action
+// runs right before the first system call that moves the item.
+SystemError RenameNoReplace(const char* from, const char* to, std::function<void()>& beforeMove) {
+    RunBeforeMove(beforeMove);
+    if (NoReplaceRename(from, to) == 0) return kNoError;
+    const SystemError error = LastSystemError();
+    if (error != Errno(EINVAL) && error != Errno(ENOSYS)) return error;
+    const FolderLocks locks(from, to);
+    return MoveWithoutNoReplaceRename(from, to);
 }
 
-// A text of a few pieces, written one after the other.
-class PieceText {
+// A path of a mapping in a few pieces (the target's units around a number), written one after the other.
+class PathPieces {
   public:
-    PieceText& Add(const WCHAR* units, std::size_t count) {
-        pieces_[pieces_used_++] = Units{units, count};
+    PathPieces& Add(const WCHAR* units, std::size_t count) {
+        pieces_[pieces_used_++] = UnitSpan{units, count};
         length_ += count;
         return *this;
     }
@@ -203,14 +347,14 @@ class PieceText {
     }
 
   private:
-    Units pieces_[5];
+    UnitSpan pieces_[5];
     std::size_t pieces_used_ = 0;
     std::size_t length_ = 0;
 };
 
 struct MappingTexts {
-    PieceText oldPath;
-    PieceText newPath;
+    PathPieces oldPath;
+    PathPieces newPath;
 };
 
 // One block: the object, its records, then their texts. Called with shellMutex held.
@@ -248,10 +392,14 @@ std::u16string Wide(const std::string& ascii) {
 }
 
 // The object for one item renamed on collision, after the made-up mappings a test asked for.
-void* NameMappingFor(const PieceText& oldPath, const PieceText& newPath) {
+void* NameMappingFor(const PathPieces& oldPath, const PathPieces& newPath) {
+    int padding = 0;
+    {
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        padding = Seams.mappingPadding;
+        Seams.mappingPadding = 0;
+    }
     std::lock_guard<std::mutex> lock(shellMutex);
-    const int padding = mappingPadding;
-    mappingPadding = 0;
     if (padding == 0) {
         const MappingTexts only{oldPath, newPath};
         return NewNameMapping(&only, 1);
@@ -303,7 +451,7 @@ struct NumberPlace {
 
 // 0, or the error of a source gone since the rename: only a name with an extension asks whether the source
 // is a folder.
-int FindNumberPlace(Units target, const SystemPath& from, const SystemPath& to, NumberPlace& place) {
+int FindNumberPlace(UnitSpan target, const SystemPath& from, const SystemPath& to, NumberPlace& place) {
     std::size_t nameAt = target.size;
     const PathForm targetForm = FormOf(target.data, target.size);
     while (nameAt > 0 && !IsSeparator(targetForm, target.data[nameAt - 1])) --nameAt;
@@ -326,13 +474,13 @@ int FindNumberPlace(Units target, const SystemPath& from, const SystemPath& to, 
 }
 
 // The name-mapping object for the source renamed to the target numbered with `digits` (" (k)").
-void* MappingOfNumberedName(Units source, Units target, std::size_t numberAt, const char* digits,
+void* MappingOfNumberedName(UnitSpan source, UnitSpan target, std::size_t numberAt, const char* digits,
                             std::size_t digitCount) {
     WCHAR numberUnits[24];
     for (std::size_t at = 0; at < digitCount; ++at) numberUnits[at] = static_cast<WCHAR>(digits[at]);
-    PieceText oldText;
+    PathPieces oldText;
     oldText.Add(source.data, source.size);
-    PieceText newText;
+    PathPieces newText;
     newText.Add(target.data, numberAt)
         .Add(numberUnits, digitCount)
         .Add(target.data + numberAt, target.size - numberAt);
@@ -341,8 +489,8 @@ void* MappingOfNumberedName(Units source, Units target, std::size_t numberAt, co
 
 // The rename onto a taken target with FOF_RENAMEONCOLLISION: onto the first free "stem (k).ext" beside it,
 // k from 2, with the name-mapping object when the operation asks for it.
-int RenameOnCollision(SHFILEOPSTRUCTW& operation, Units target, const SystemPath& from, const SystemPath& to,
-                      bool& mapped, std::function<void()>& beforeMove) {
+int RenameOnCollision(SHFILEOPSTRUCTW& operation, UnitSpan target, const SystemPath& from,
+                      const SystemPath& to, std::function<void()>& beforeMove) {
     NumberPlace place;
     if (const int missing = FindNumberPlace(target, from, to, place); missing != 0) return missing;
     const std::string_view spelled(to.c_str(), to.size());
@@ -355,13 +503,12 @@ int RenameOnCollision(SHFILEOPSTRUCTW& operation, Units target, const SystemPath
                 {spelled.substr(0, place.spelledAt), numbered, spelled.substr(place.spelledAt)})) {
             return static_cast<int>(tooLong);
         }
-        const int error = RenameNoReplace(from.c_str(), candidate.c_str(), beforeMove);
-        if (error == EEXIST) continue;
-        if (error != 0) return ErrorOfMove(error);
+        const SystemError error = RenameNoReplace(from.c_str(), candidate.c_str(), beforeMove);
+        if (error == Errno(EEXIST)) continue;
+        if (error != kNoError) return WindowsCodeOfMove(error);
         if (operation.fFlags & FOF_WANTMAPPINGHANDLE) {
             operation.hNameMappings =
                 MappingOfNumberedName(FirstEntry(operation.pFrom), target, place.unitsAt, digits, digitCount);
-            mapped = operation.hNameMappings != nullptr;
         }
         return 0;
     }
@@ -370,9 +517,9 @@ int RenameOnCollision(SHFILEOPSTRUCTW& operation, Units target, const SystemPath
 
 // The rename of the first source onto the first target, which it never replaces; onto a taken target, the
 // collision rename when the operation asks for one.
-int Rename(SHFILEOPSTRUCTW& operation, bool& mapped, std::function<void()>& beforeMove) {
-    const Units source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
-    const Units target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
+int Rename(SHFILEOPSTRUCTW& operation, std::function<void()>& beforeMove) {
+    const UnitSpan source = WithoutTrailingSeparators(FirstEntry(operation.pFrom));
+    const UnitSpan target = WithoutTrailingSeparators(FirstEntry(operation.pTo));
     SystemPath from;
     SystemPath to;
     const DWORD fromSpelling = from.Spell(source.data, source.size);
@@ -389,49 +536,30 @@ int Rename(SHFILEOPSTRUCTW& operation, bool& mapped, std::function<void()>& befo
     }
     if (fromSpelling != 0 || toSpelling != 0) return ERROR_FILENAME_EXCED_RANGE;
 
-    const int error = RenameNoReplace(from.c_str(), to.c_str(), beforeMove);
-    if (error == 0) return 0;
-    if (error != EEXIST) return ErrorOfMove(error);
+    const SystemError error = RenameNoReplace(from.c_str(), to.c_str(), beforeMove);
+    if (error == kNoError) return 0;
+    if (error != Errno(EEXIST)) return WindowsCodeOfMove(error);
     if (!(operation.fFlags & FOF_RENAMEONCOLLISION)) {
         const int missing = LookAtSource(from, 0, sourceEntry);
         return missing != 0 ? missing : ERROR_ALREADY_EXISTS;
     }
-    return RenameOnCollision(operation, target, from, to, mapped, beforeMove);
+    return RenameOnCollision(operation, target, from, to, beforeMove);
 }
 
-std::u16string Copy(Units units) {
+std::u16string Copy(UnitSpan units) {
     return std::u16string(units.data ? units.data : u"", units.size);
 }
 
 }  // namespace
 
 int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
-    int result = 0;
-    bool failedOnPurpose = false;
-    // Run without the lock, so that it may use the shell itself; dropped unrun when nothing moves.
-    std::function<void()> beforeMove;
-    {
-        std::lock_guard<std::mutex> lock(shellMutex);
-        const long call = ++shellCalls;
-        for (auto armed = armedActions.begin(); armed != armedActions.end(); ++armed) {
-            if (armed->first == call) {
-                beforeMove = std::move(armed->second);
-                armedActions.erase(armed);
-                break;
-            }
-        }
-        if (!operation) return ERROR_INVALID_PARAMETER;
-        for (auto armed = armedFailures.begin(); armed != armedFailures.end(); ++armed) {
-            if (armed->first == call) {
-                result = armed->second;
-                armedFailures.erase(armed);
-                failedOnPurpose = true;
-                break;
-            }
-        }
-    }
+    // The action runs without a lock, so that it may use the shell itself; dropped unrun when nothing moves.
+    ArmedShellCall armed = TakeArmedShellCall();
+    if (!operation) return ERROR_INVALID_PARAMETER;
+    std::function<void()>& beforeMove = armed.beforeMove;
+    const bool failedOnPurpose = armed.fails;
+    int result = failedOnPurpose ? armed.code : 0;
 
-    bool mapped = false;
     if (!failedOnPurpose) {
         operation->fAnyOperationsAborted = FALSE;
         operation->hNameMappings = nullptr;
@@ -440,20 +568,20 @@ int SHFileOperationW(SHFILEOPSTRUCTW* operation) {
         } else if (!operation->pFrom || !operation->pTo) {
             result = ERROR_INVALID_PARAMETER;
         } else {
-            result = Rename(*operation, mapped, beforeMove);
+            result = Rename(*operation, beforeMove);
         }
     }
 
-    if (recordingOperations.load(std::memory_order_relaxed)) {
+    if (Seams.recordingShellOperations.load(std::memory_order_relaxed)) {
         posix_testing::ShellOperation entry;
         entry.function = operation->wFunc;
         entry.flags = operation->fFlags;
         entry.from = Copy(FirstEntry(operation->pFrom));
         entry.to = Copy(FirstEntry(operation->pTo));
         entry.result = result;
-        entry.mapped = mapped;
-        std::lock_guard<std::mutex> lock(shellMutex);
-        if (recordingOperations) operationLog.push_back(std::move(entry));
+        entry.mapped = !failedOnPurpose && operation->hNameMappings != nullptr;
+        std::lock_guard<std::mutex> lock(Seams.mutex);
+        if (Seams.recordingShellOperations) Seams.shellOperations.push_back(std::move(entry));
     }
     return result;
 }
@@ -473,47 +601,13 @@ void SHFreeNameMappings(HANDLE nameMappings) {
 }
 
 namespace posix_testing {
-void FailNthShellOperation(long n, int code) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    if (n <= 0) {
-        armedFailures.clear();
-        return;
-    }
-    armedFailures.emplace_back(shellCalls + n, code);
-}
-void RunBeforeNthShellRename(long n, std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    if (n <= 0) {
-        armedActions.clear();
-        return;
-    }
-    armedActions.emplace_back(shellCalls + n, std::move(action));
-}
-void PretendNoReplaceRenameMissing(bool missing) {
-    noReplaceRenameMissing = missing;
-}
-void RecordShellOperations(bool record) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    recordingOperations = record;
-    if (!record) std::vector<ShellOperation>().swap(operationLog);
-}
-long ShellOperationCalls() {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    return shellCalls;
+std::string PrivateNameOf(std::uint64_t number) {
+    char name[kPrivateNameLength + 1];
+    SpellPrivateName(number, name);
+    return name;
 }
 long LiveNameMappings() {
     std::lock_guard<std::mutex> lock(shellMutex);
     return static_cast<long>(liveMappings.size());
-}
-const std::vector<ShellOperation>& ShellOperations() {
-    return operationLog;
-}
-void PadNextNameMapping(int extraMappings) {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    mappingPadding = extraMappings > 0 ? extraMappings : 0;
-}
-void ClearShellOperations() {
-    std::lock_guard<std::mutex> lock(shellMutex);
-    operationLog.clear();
 }
 }  // namespace posix_testing

@@ -3,6 +3,7 @@
 // (RefreshLocalZone: the system's zone file is read once, not looked at on every call).
 #include <cstdint>
 #include <ctime>
+#include <optional>
 
 #include "platform/Win32.h"
 #include "platform/posix/Calendar.h"
@@ -78,6 +79,55 @@ std::time_t UnixSecondsOf(std::uint64_t ticks) {
     return static_cast<std::time_t>(file_time_ticks::UnixSecondsOf(ticks));
 }
 
+constexpr std::time_t kSecondsPerDay = 86'400;
+
+// Seconds east of UTC in force at an instant.
+std::optional<long> OffsetAt(std::time_t instant) {
+    std::tm fields{};
+    if (!localtime_r(&instant, &fields)) return std::nullopt;
+    return fields.tm_gmtoff;
+}
+
+// Whether the local time `local` (its fields counted as if UTC) names the instant local - offset: whether
+// that instant has this offset.
+bool Names(std::time_t local, long offset) {
+    return OffsetAt(local - offset) == offset;
+}
+
+// The offset that the local time `local` (its fields counted as if UTC) is read with: the one in force at
+// the first instant at which the clock shows it or a later time. Where the fields name one instant, that is
+// its offset. Where the clock is put back they name two, and where it is put forward none; then it is the
+// larger of the offsets before and after the change, the one Windows reads both with (the daylight offset,
+// in either hemisphere): in the repeated hour the earlier instant, in the skipped hour an instant before the
+// change, as far before it as the fields are before the end of the skipped hour.
+//
+// No offset is a day or more from zero, so the instant lies within a day of `local`, and the offsets a day
+// before and a day after are those of the one change that lies there, if any. Where two changes lie within
+// those two days (in the history of a few zones), the offset in force at the instant a candidate names is
+// tried as well.
+std::optional<long> OffsetOfLocalTime(std::time_t local) {
+    std::optional<long> largest;
+    auto consider = [&](long candidate) {
+        if ((!largest || candidate > *largest) && Names(local, candidate)) largest = candidate;
+    };
+    const std::optional<long> before = OffsetAt(local - kSecondsPerDay);
+    const std::optional<long> after = OffsetAt(local + kSecondsPerDay);
+    if (!before || !after) return std::nullopt;
+    consider(*before);
+    if (*after != *before) consider(*after);
+    if (largest) return largest;
+
+    const std::optional<long> atBefore = OffsetAt(local - *before);
+    const std::optional<long> atAfter = OffsetAt(local - *after);
+    if (!atBefore || !atAfter) return std::nullopt;
+    consider(*atBefore);
+    consider(*atAfter);
+    if (largest) return largest;
+    // Skipped: read with one offset the fields name an instant after the change, with the other one before
+    // it, and each instant has the other offset. The larger one is the offset after the change.
+    return *atBefore > *atAfter ? *atBefore : *atAfter;
+}
+
 }  // namespace
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
@@ -109,24 +159,17 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, cons
     return TRUE;
 }
 
-BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime) {
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime,
+                                     LPSYSTEMTIME universalTime) {
+    if (timeZone) return FALSE;
+    if (!IsValidSystemTime(*localTime)) return FALSE;
+    const std::uint64_t localTicks = TicksOfFields(*localTime);
     RefreshLocalZone();
-    const std::time_t now = std::time(nullptr);
-    std::tm fields{};
-    if (!localtime_r(&now, &fields)) return FALSE;
-    // Windows refuses a result that is not a file time (before 1601, or from bit 63 on) and leaves the
-    // output as it was; Wine 8 lets the sum wrap instead.
-    const std::uint64_t local = TicksOf(*localFileTime);
-    const std::int64_t shift = static_cast<std::int64_t>(fields.tm_gmtoff) * kTicksPerSecond;
-    std::uint64_t utc = 0;
-    if (shift >= 0) {
-        if (local < static_cast<std::uint64_t>(shift)) return FALSE;
-        utc = local - static_cast<std::uint64_t>(shift);
-    } else {
-        utc = local + static_cast<std::uint64_t>(-shift);
-        if (utc < local) return FALSE;  // past the 64 bits
-    }
-    if (utc >= kFirstInvalidTicks) return FALSE;
-    *fileTime = FileTimeOf(utc);
+    const std::optional<long> offset = OffsetOfLocalTime(UnixSecondsOf(localTicks));
+    if (!offset) return FALSE;
+    // As on Windows, the UTC time must itself be a file time with calendar fields.
+    const std::int64_t ticks = static_cast<std::int64_t>(localTicks) - *offset * kTicksPerSecond;
+    if (ticks < 0 || static_cast<std::uint64_t>(ticks) >= kFirstInvalidTicks) return FALSE;
+    StoreFieldsOfTicks(static_cast<std::uint64_t>(ticks), universalTime);
     return TRUE;
 }

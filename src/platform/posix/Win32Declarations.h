@@ -7,5 +7,6 @@
 #include "platform/posix/declarations/DebugOutput.h"
 #include "platform/posix/declarations/Files.h"
 #include "platform/posix/declarations/Heap.h"
+#include "platform/posix/declarations/Paths.h"
 #include "platform/posix/declarations/Shell.h"
 #include "platform/posix/declarations/Times.h"

@@ -239,8 +239,7 @@ class Worker {
 };
 
 TEST(StandInThreadsTest, ThreadsOnTheirOwnFilesEachGetTheirOwnResults) {
-    posix_testing::FailNthShellOperation(0, 0);
-    posix_testing::PadNextNameMapping(0);
+    posix_testing::ResetSeams();
     const long handlesAtStart = posix_testing::OpenHandles();
     const long mappingsAtStart = posix_testing::LiveNameMappings();
     const long blocksAtStart = posix_testing::LiveGlobalBlocks();
@@ -258,8 +257,7 @@ TEST(StandInThreadsTest, ThreadsOnTheirOwnFilesEachGetTheirOwnResults) {
     for (std::thread& thread : threads) thread.join();
 
     const std::size_t operations = posix_testing::ShellOperations().size();
-    posix_testing::RecordShellOperations(false);
-    posix_testing::RecordFileServiceCalls(false);
+    posix_testing::ResetSeams();
 
     std::vector<std::uintptr_t> handles;
     for (const auto& worker : workers) {

@@ -94,12 +94,12 @@ TEST_F(DateConversionTest, ReadingAndWritingInUTCGoRoundTrip) {
 }
 
 struct RefusedDate {
-    const char* what;
+    const char* name;
     std::int32_t year, month, day, hour, minute, second;
 };
 
 // What every Win32 refuses. Wine also takes 29 February of any year and years after 30827, which Windows
-// and the stand-in refuse (tests/platform/posix/Win32TimeServicesTest), so those are not among them.
+// and the stand-in refuse (tests/platform/posix/TimesTest), so those are not among them.
 const RefusedDate kRefusedDates[] = {
     {"month 13", 2021, 13, 1, 0, 0, 0},
     {"31 April", 2021, 4, 31, 0, 0, 0},
@@ -121,8 +121,8 @@ TEST_F(DateConversionTest, WriterRefusesWhatIsNoValidDateAndTime) {
     for (const RefusedDate& r : kRefusedDates) {
         const std::int32_t values[] = {r.year, r.month, r.day, r.hour, r.minute, r.second};
         for (int i = 0; i < 6; ++i) host().setIntegerProperty(date, kDateFieldNames[i], values[i]);
-        EXPECT_EQ(Written(date, 1), std::nullopt) << r.what;
-        EXPECT_EQ(Written(date, 0), std::nullopt) << r.what;
+        EXPECT_EQ(Written(date, 1), std::nullopt) << r.name;
+        EXPECT_EQ(Written(date, 0), std::nullopt) << r.name;
     }
 }
 

@@ -99,11 +99,11 @@ TEST_F(FileMembersNilTest, EveryDateMemberRaisesForANilFolderItem) {
 TEST_F(FileMembersNilTest, ExchangeRaisesOnceForEitherOrBothNil) {
     HostObject item = PluginObject(host().makeFolderItem("C:\\a.txt"));
     const struct {
-        const char* what;
+        const char* name;
         HostObject first, second;
     } cases[] = {{"first", nullptr, item}, {"second", item, nullptr}, {"both", nullptr, nullptr}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(ExchangeFilesXKZ(c.first, c.second), 0);
         ExpectOneNilObjectException();
     }

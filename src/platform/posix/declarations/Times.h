@@ -33,5 +33,11 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 // With a null zone: the machine's zone, with the offset from UTC in force at the converted date.
 BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* universalTime,
                                      LPSYSTEMTIME localTime);
-// Shifts by the machine's offset from UTC in force now, whatever the date converted.
-BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
+// With a null zone: the machine's zone, with the offset from UTC in force at the instant the local fields
+// name; the exact inverse of SystemTimeToTzSpecificLocalTime on every local time that names one instant. A
+// local time that the clock shows twice (put back) or never (put forward) is read, as Windows reads it, with
+// the larger of the two offsets: in the repeated hour the earlier instant, in the skipped hour the instant
+// before the change that is as far from it as the fields are from the end of the skipped hour. Fails, leaving
+// the output as it was, for fields that are no valid date and time or a UTC time before 1601.
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime,
+                                     LPSYSTEMTIME universalTime);

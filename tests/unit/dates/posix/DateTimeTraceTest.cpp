@@ -265,7 +265,7 @@ const std::vector<TraceCase>& Cases() {
          },
          [](StandInHost&) {
              return Joined({FieldLines("stLocal", {1601, 1, 0, 1, 0, 0, 0, 0}),
-                            {Line("LocalFileTimeToFileTime failed")}});
+                            {Line("TzSpecificLocalTimeToSystemTime failed")}});
          }},
         {"written with month 13", "UTC0", Nothing,
          [](StandInHost& h) { return Written(MakeDate(h, 13, 4), 1); },

@@ -1,5 +1,6 @@
 // File times read and written in local time, with TZ set by the test: the reader applies the offset of the
-// date read, the writer the offset in force now.
+// date read, the writer the offset of the instant the fields name, so that a time read and written back is
+// the same instant in every season, whatever the date today.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -77,61 +78,101 @@ TEST_F(LocalTimeConversionTest, LocalReadingFollowsTZAtEachCall) {
     EXPECT_EQ(FieldsOf(west)[3], 0);
 }
 
-// Rule days (1 to 365) of 1 and 31 July; the one farther from today.
-int JulyDayAwayFromToday() {
-    const int today = TodaysJulianDay();
-    auto distance = [today](int day) {
-        const int d = (day - today + 365) % 365;
-        return d < 365 - d ? d : 365 - d;
-    };
-    return distance(182) >= distance(212) ? 182 : 212;
-}
+constexpr char kLordHoweRule[] = "LHST-10:30LHDT-11,M10.1.0,M4.1.0";
 
-// The UTC file time at noon of a rule day (1 to 365) in 2021, a common year.
-std::uint64_t NoonOfJulianDay(int julianDay) {
-    return UTCTicks(2021, 1, 1, 12) +
-           static_cast<std::uint64_t>(WrapJulianDay(julianDay) - 1) * 24 * kTicksPerHour;
-}
+struct WritingCase {
+    const char* zone;
+    std::vector<std::int32_t> local;
+    std::uint64_t ticks;  // the instant the fields name there
+};
 
-// Read and written back in local time, a date moves by its own offset minus the offset in force now.
-TEST_F(LocalTimeConversionTest, WritingAppliesTodaysOffsetAndReadingTheDatesOwn) {
-    const int julyDay = JulyDayAwayFromToday();
-    const int july = julyDay == 182 ? 1 : 31;
-    const int today = TodaysJulianDay();
-    struct ShiftCase {
-        std::string zone;
-        std::uint64_t ticks;
-        std::int64_t shiftHours;
-    };
-    const ShiftCase cases[] = {
-        // Summer time around the July date only, so standard time today: one hour later.
-        {SummerTimeRule(julyDay - 2, julyDay + 3), UTCTicks(2021, 7, july, 12), 1},
-        {SummerTimeRule(julyDay - 2, julyDay + 3), UTCTicks(2021, 1, 15, 12), 0},
-        // Summer time today and not half a year away: one hour earlier.
-        {SummerTimeRule(today - 2, today + 3), NoonOfJulianDay(today + 182), -1},
-        {SummerTimeRule(today - 2, today + 3), NoonOfJulianDay(today), 0},
-        {kOneHourEast, UTCTicks(2021, 7, july, 12), 0},
-    };
-    for (const ShiftCase& c : cases) {
+// Both seasons of each zone: whatever the date today, the offset in force now is wrong for one of each pair.
+const WritingCase kWritingCases[] = {
+    {"Europe/Berlin", {2021, 7, 4, 12, 0, 0}, UTCTicks(2021, 7, 4, 10)},
+    {"Europe/Berlin", {2021, 1, 15, 12, 0, 0}, UTCTicks(2021, 1, 15, 11)},
+    {"America/New_York", {2021, 7, 4, 12, 0, 0}, UTCTicks(2021, 7, 4, 16)},
+    {"America/New_York", {2021, 1, 15, 12, 0, 0}, UTCTicks(2021, 1, 15, 17)},
+    {"Australia/Sydney", {2021, 7, 4, 12, 0, 0}, UTCTicks(2021, 7, 4, 2)},
+    {"Australia/Sydney", {2021, 1, 15, 12, 0, 0}, UTCTicks(2021, 1, 15, 1)},
+    {"Australia/Lord_Howe", {2021, 7, 4, 12, 0, 0}, UTCTicks(2021, 7, 4, 1, 30)},
+    {"Australia/Lord_Howe", {2021, 1, 15, 12, 0, 0}, UTCTicks(2021, 1, 15, 1)},
+    {kCentralEurope, {2021, 7, 4, 12, 0, 0}, UTCTicks(2021, 7, 4, 10)},
+    {kCentralEurope, {2021, 12, 31, 23, 30, 0}, UTCTicks(2021, 12, 31, 22, 30)},
+    {kLordHoweRule, {2021, 7, 4, 12, 0, 0}, UTCTicks(2021, 7, 4, 1, 30)},
+    {kLordHoweRule, {2022, 1, 1, 0, 15, 0}, UTCTicks(2021, 12, 31, 13, 15)},
+};
+
+TEST_F(LocalTimeConversionTest, LocalFieldsAreWrittenAsTheInstantOfTheirDatesOffset) {
+    for (const WritingCase& c : kWritingCases) {
         ScopedTimeZone zone(c.zone);
-        const std::uint64_t expected = c.ticks + c.shiftHours * static_cast<std::int64_t>(kTicksPerHour);
-        void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(c.ticks), 0));
-        EXPECT_EQ(WrittenLocal(date), expected) << c.zone;
-        void* dateTime = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(c.ticks), 0));
-        EXPECT_EQ(WrittenLocal(dateTime), expected) << c.zone;
+        const std::vector<std::int32_t>& f = c.local;
+        // The Date's own offset and the DateTime's own zone are not read: the fields are local time.
+        void* date = host().makeDate(f[0], f[1], f[2], f[3], f[4], f[5], 0.0);
+        EXPECT_EQ(WrittenLocal(date), c.ticks) << c.zone << " " << f[1] << "-" << f[2];
+        void* dateTime = host().makeDateTime(f[0], f[1], f[2], f[3], f[4], f[5], 0, host().makeTimeZone(0));
+        EXPECT_EQ(WrittenLocal(dateTime), c.ticks) << c.zone << " " << f[1] << "-" << f[2];
     }
 }
 
-// The same in the zone of central Europe, with the expectation from the C library's offset of today.
-TEST_F(LocalTimeConversionTest, JulyReadInCentralEuropeIsWrittenBackWithTodaysOffset) {
-    ScopedTimeZone zone(kCentralEurope);
-    const std::time_t now = std::time(nullptr);
-    std::tm today{};
-    tzset();
-    ASSERT_TRUE(localtime_r(&now, &today));
-    const std::uint64_t july = UTCTicks(2021, 7, 15, 12);
-    void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(july), 0));
-    EXPECT_EQ(WrittenLocal(date), july + (7'200 - today.tm_gmtoff) * kTicksPerSecond);
+// What the local reader made of a file time, the local writer turns back into the same instant: in both
+// seasons of zones north and south, with a half-hour daylight saving, and next to a change.
+TEST_F(LocalTimeConversionTest, ReadAndWrittenBackInLocalTimeIsTheSameInstant) {
+    struct RoundTrip {
+        const char* zone;
+        std::uint64_t ticks;
+    };
+    const RoundTrip cases[] = {
+        {"Europe/Berlin", UTCTicks(2021, 7, 4, 10)},
+        {"Europe/Berlin", UTCTicks(2021, 1, 15, 11, 22, 33)},
+        {"Europe/Berlin", UTCTicks(2021, 10, 31, 0, 30)},  // the first 02:30 of the repeated hour
+        {"Europe/Berlin", UTCTicks(2021, 10, 31, 2, 0)},   // 03:00, just after it
+        {"America/New_York", UTCTicks(2021, 7, 4, 16)},
+        {"America/New_York", UTCTicks(2021, 12, 24, 23, 59, 59)},
+        {"Australia/Sydney", UTCTicks(2021, 7, 4, 2)},
+        {"Australia/Sydney", UTCTicks(2021, 1, 15, 1)},
+        {"Australia/Lord_Howe", UTCTicks(2021, 7, 4, 1, 30)},
+        {"Australia/Lord_Howe", UTCTicks(2021, 1, 15, 1)},
+        {kLordHoweRule, UTCTicks(2021, 7, 4, 1, 30)},
+        {kLordHoweRule, UTCTicks(2021, 1, 15, 1)},
+    };
+    for (const RoundTrip& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        void* date = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(c.ticks), 0));
+        EXPECT_EQ(WrittenLocal(date), c.ticks) << c.zone << " " << c.ticks;
+        void* dateTime = ReturnedNonNil(FileTimeToHostDateTime(FileTimeOf(c.ticks), 0));
+        EXPECT_EQ(WrittenLocal(dateTime), c.ticks) << c.zone << " " << c.ticks;
+    }
+}
+
+// The hour the clock shows twice and the hour it skips, as Windows writes them (measured under Wine for
+// Berlin and Sydney; Lord Howe's half hours by the same rule): both are read with the larger offset, the
+// daylight one. In the repeated hour that is the first of the two instants, so that the second one, read in
+// local time, is written back an hour (half an hour) earlier; in the skipped hour an instant before the
+// change, which reads back as an hour (half an hour) earlier in local time.
+TEST_F(LocalTimeConversionTest, TheRepeatedAndTheSkippedHourAreWrittenWithTheDaylightOffset) {
+    const WritingCase cases[] = {
+        {"Europe/Berlin", {2021, 10, 31, 2, 30, 0}, UTCTicks(2021, 10, 31, 0, 30)},
+        {"Europe/Berlin", {2021, 10, 31, 3, 0, 0}, UTCTicks(2021, 10, 31, 2, 0)},
+        {"Europe/Berlin", {2021, 3, 28, 2, 30, 0}, UTCTicks(2021, 3, 28, 0, 30)},
+        {"Europe/Berlin", {2021, 3, 28, 3, 0, 0}, UTCTicks(2021, 3, 28, 1, 0)},
+        {"Australia/Sydney", {2021, 4, 4, 2, 30, 0}, UTCTicks(2021, 4, 3, 15, 30)},
+        {"Australia/Sydney", {2021, 4, 4, 3, 0, 0}, UTCTicks(2021, 4, 3, 17, 0)},
+        {"Australia/Sydney", {2021, 10, 3, 2, 30, 0}, UTCTicks(2021, 10, 2, 15, 30)},
+        {"Australia/Sydney", {2021, 10, 3, 3, 0, 0}, UTCTicks(2021, 10, 2, 16, 0)},
+        {"Australia/Lord_Howe", {2021, 4, 4, 1, 45, 0}, UTCTicks(2021, 4, 3, 14, 45)},
+        {"Australia/Lord_Howe", {2021, 10, 3, 2, 15, 0}, UTCTicks(2021, 10, 2, 15, 15)},
+    };
+    for (const WritingCase& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        const std::vector<std::int32_t>& f = c.local;
+        void* date = host().makeDate(f[0], f[1], f[2], f[3], f[4], f[5], standin::kLocalTimeOffset);
+        EXPECT_EQ(WrittenLocal(date), c.ticks) << c.zone << " " << f[1] << "-" << f[2] << " " << f[3];
+    }
+    // The second 02:30 in Berlin reads as the fields of the first, and is written back as the first.
+    ScopedTimeZone zone("Europe/Berlin");
+    void* second = ReturnedNonNil(FileTimeToHostDate(FileTimeOf(UTCTicks(2021, 10, 31, 1, 30)), 0));
+    EXPECT_EQ(FieldsOf(second), (std::vector<std::int32_t>{2021, 10, 31, 2, 30, 0}));
+    EXPECT_EQ(WrittenLocal(second), UTCTicks(2021, 10, 31, 0, 30));
 }
 
 TEST_F(LocalTimeConversionTest, WritingTakesADateTimesFieldsAsLocalWhateverItsTimeZone) {

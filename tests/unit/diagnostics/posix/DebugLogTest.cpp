@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "diagnostics/DebugLog.h"
 #include "support/DebugCapture.h"
@@ -98,6 +99,65 @@ TEST_F(DebugLogTest, WideTextIsRenderedAsUTF8AndCutOnACharacterBoundary) {
     EXPECT_LE(cut.size(), 4095u);
     EXPECT_GE(cut.size(), 4094u);
     EXPECT_EQ((cut.size() - std::string("XKZ Debug: path ").size()) % 2, 0u) << "no half character";
+}
+
+// A traced name never makes a line of its own: control characters show escaped, everything else as it is
+// (backslashes, non-ASCII letters, the bytes of UTF-8 text).
+TEST_F(DebugLogTest, ControlCharactersOfTracedNamesAreEscaped) {
+    const struct {
+        const char* name;
+        std::u16string traced;
+        std::string shown;
+    } wide[] = {
+        {"newline", u"nl\nXKZ Debug: result 0", "nl\\nXKZ Debug: result 0"},
+        {"unit separator",
+         u"a\x1F"
+         u"b",
+         "a\\x1Fb"},
+        {"tab, carriage return, escape, DEL", u"\t\r\x1B\x7F", "\\t\\r\\x1B\\x7F"},
+        {"C1 control",
+         u"\x85"
+         u"end",
+         "\\x85end"},
+        {"nothing to escape", u"C:\\caf\u00E9 \U0001F600", "C:\\caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : wide) {
+        SCOPED_TRACE(c.name);
+        capture.clear();
+        DebugLogWide("path", reinterpret_cast<const WCHAR*>(c.traced.c_str()));
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{"XKZ Debug: path " + c.shown});
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        std::string shown;
+    } narrow[] = {
+        {"newline", "nl\nXKZ Debug: result 0", "nl\\nXKZ Debug: result 0"},
+        {"unit separator and DEL", "a\x1F\x7F", "a\\x1F\\x7F"},
+        {"UTF-8 bytes from 0x80 on", "\xE2\x80\xA6 \xC2\x85", "\xE2\x80\xA6 \xC2\x85"},
+    };
+    for (const auto& c : narrow) {
+        SCOPED_TRACE(c.name);
+        capture.clear();
+        DebugLogText("name", c.text.c_str());
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{"XKZ Debug: name " + c.shown});
+    }
+}
+
+TEST_F(DebugLogTest, AnEscapedNameIsCutBeforeAnEscapeThatWouldPassTheLine) {
+    const std::u16string name(3000, u'\n');
+    DebugLogWide("path", reinterpret_cast<const WCHAR*>(name.c_str()));
+    const std::string text(3000, '\x1F');
+    DebugLogText("name", text.c_str());
+    ASSERT_EQ(capture.lines().size(), 2u);
+    for (const std::string& line : capture.lines()) {
+        EXPECT_LE(line.size(), 4095u);
+        EXPECT_GE(line.size(), 4095u - 3);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(line.find('\x1F'), std::string::npos);
+    }
+    EXPECT_EQ(capture.lines()[0].substr(capture.lines()[0].size() - 2), "\\n") << "a whole escape last";
+    EXPECT_EQ(capture.lines()[1].substr(capture.lines()[1].size() - 4), "\\x1F");
 }
 
 }  // namespace

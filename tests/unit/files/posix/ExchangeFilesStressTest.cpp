@@ -1,12 +1,11 @@
 // Several exchanges at once over overlapping pairs of files and of folders, round after round, so that they
 // take each other's freed names between renames. The plugin is entered by one thread at a time, so each
 // exchanger is a process of its own. Whatever names they take from each other, afterwards every item is
-// found in the folder exactly once (at its own name, another's or a collision name): nothing lost, replaced
-// or doubled. Each process gives back every name mapping and block it took.
+// found in the folder exactly once (at its own name, another's or a collision name) and nothing else is
+// there: nothing lost, replaced or doubled. Each process gives back every name mapping and block it took.
 //
-// Also run on the shell's fallback without a no-replace rename, where a move takes several system calls that
-// these exchangers interleave on the same names: there nothing is lost or replaced either, but an item may
-// keep a second name (a hard link) and a name reserved for a folder may stay behind as an empty folder.
+// Also run on the shell's fallback without a no-replace rename, where a move takes several system calls:
+// there too each item ends with one name, and no name reserved for a folder or private to a move is left.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,16 +157,7 @@ TEST_P(ExchangeFilesStressTest, ConcurrentExchangesLoseAndReplaceNothing) {
             << "exchanger " << child << ": status " << status << " (1: name mappings left, 2: blocks left)";
     }
 
-    const std::multiset<std::string> found = IdentitiesFound();
-    if (!GetParam()) {
-        EXPECT_EQ(found, identities);
-    } else {
-        std::set<std::string> distinct(found.begin(), found.end());
-        distinct.erase(kEmptyFolder);
-        EXPECT_EQ(distinct, std::set<std::string>(identities.begin(), identities.end()))
-            << ::testing::PrintToString(found);
-        RecordProperty("second names and empty folders", std::to_string(found.size() - distinct.size()));
-    }
+    EXPECT_EQ(IdentitiesFound(), identities) << "every item once, and nothing else";
     EXPECT_GT(total.done, 0) << "no exchange got through";
     EXPECT_EQ(total.other, 0) << "an unexpected result, e.g. " << total.lastOther;
     RecordProperty("exchanged", std::to_string(total.done));

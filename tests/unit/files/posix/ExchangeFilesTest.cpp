@@ -2,10 +2,13 @@
 // and the shell failing at each rename and at the undo steps. After every failure the folder holds the same
 // items, none lost, each at one of its two paths or at the collision name the trace reported.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -20,6 +23,8 @@
 #include "support/FileFeatureFixture.h"
 
 namespace {
+
+using case_names::operator<<;
 
 using Entries = std::map<std::string, std::string>;
 
@@ -84,7 +89,7 @@ class ExchangeFilesTest : public FileFeatureFixture {
 // ---------------------------------------------------------------------------------
 
 struct ItemsCase {
-    const char* what;
+    const char* name;
     std::string first;  // names below the folder; a name ending in '/' is a folder (with a file inside)
     std::string second;
     std::string collision;  // the name the shell picks for the first item
@@ -177,20 +182,58 @@ TEST_P(ExchangeItemsTest, TheItemsTradePlaces) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ExchangeItemsTest, ::testing::ValuesIn(kItemsCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
-TEST_F(ExchangeFilesTest, PathsBeyondTheLimitReachTheShellWithoutAPrefix) {
-    std::string deep;
-    for (int level = 0; level < 5; ++level) deep += std::string(60, static_cast<char>('a' + level)) + "/";
-    folder.MakeFolder(deep);
-    const std::string first = folder.MakeFile(deep + "a.txt", "first");
-    const std::string second = folder.MakeFile(deep + "b.txt", "second");
-    ASSERT_GT(first.size(), 260u);
+// The shell takes no path longer than MAX_PATH units (Wine's crashes the program from about 570 units on): in
+// Windows form such a path is refused before any rename, as first and as second path. A POSIX path follows
+// the system's own limit, which the stand-in's shell keeps.
+TEST_F(ExchangeFilesTest, APathLongerThanTheShellTakesIsRefusedBeforeAnyRename) {
+    const std::string base = WithBackslashes(folder.PathOf(""));
+    ASSERT_LT(base.size(), 260u - 200u);
+    const std::string atLimitName(260 - base.size(), 'a');
+    const std::string pastLimitName(261 - base.size(), 'b');
+    const std::string atLimit = folder.MakeFile(atLimitName, "at the limit");
+    const std::string pastLimit = folder.MakeFile(pastLimitName, "past the limit");
+    const std::string other = folder.MakeFile("other.txt", "other");
+    ASSERT_EQ(WithBackslashes(atLimit).size(), 260u);
+    ASSERT_EQ(WithBackslashes(pastLimit).size(), 261u);
+    const Entries before = folder.Entries();
+    const struct {
+        const char* name;
+        std::string first;
+        std::string second;
+        const char* tag;  // the path refused
+    } cases[] = {
+        {"past the limit as first path", pastLimit, other, "f1"},
+        {"past the limit as second path", other, pastLimit, "f2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        posix_testing::ClearShellOperations();
+        DebugFlag = 1;
+        DebugCapture capture;
+        EXPECT_EQ(Exchange(c.first, c.second), static_cast<std::int32_t>(ERROR_FILENAME_EXCED_RANGE));
+        DebugFlag = 0;
+        EXPECT_TRUE(posix_testing::ShellOperations().empty());
+        EXPECT_EQ(folder.Entries(), before);
+        const std::vector<std::string> trace = Trace(capture);
+        const std::string line =
+            std::string(c.tag) + " refused, longer than the shell takes: " + WithBackslashes(pastLimit);
+        EXPECT_NE(std::find(trace.begin(), trace.end(), line), trace.end())
+            << ::testing::PrintToString(trace);
+        EXPECT_EQ(trace.back(), "result 206");
+    }
 
-    EXPECT_EQ(Exchange(first, second), 0);
-    EXPECT_EQ(posix_testing::ShellOperations().at(0).from, WideOf(WithBackslashes(first)));
-    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.PathOf(deep)),
-              (Entries{{"a.txt", "second"}, {"b.txt", "first"}}));
+    EXPECT_EQ(Exchange(atLimit, other), 0);
+    EXPECT_EQ(
+        folder.Entries(),
+        (Entries{{atLimitName, "other"}, {pastLimitName, "past the limit"}, {"other.txt", "at the limit"}}));
+
+    // The system's own path: the stand-in's shell takes it.
+    EXPECT_EQ(ExchangeFilesXKZ(Item(pastLimit), Item(other)), 0);
+    EXPECT_EQ(
+        folder.Entries(),
+        (Entries{{atLimitName, "other"}, {pastLimitName, "at the limit"}, {"other.txt", "past the limit"}}));
 }
 
 TEST_F(ExchangeFilesTest, EveryMappingIsTracedAndTheLastOneIsTheCollisionPath) {
@@ -270,7 +313,7 @@ TEST_F(ExchangeFilesTest, BothNilTracesOnlyTheFirst) {
 // --------------------------------------------------------------------------------------
 
 struct ShellFailureCase {
-    const char* what;
+    const char* name;
     std::vector<long> failing;  // the shell operations that fail, counted from 1
     std::int32_t result;
     std::vector<std::uint32_t> flags;  // of every shell operation run
@@ -352,7 +395,7 @@ TEST_P(ExchangeShellFailureTest, EveryItemEndsUnderANameTheProgramKnows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ExchangeShellFailureTest, ::testing::ValuesIn(kShellFailures),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
     folder.MakeFile("a.txt", "first");
@@ -378,7 +421,7 @@ TEST_F(ExchangeFilesTest, TheUndoStepsPutEachItemBackAtItsOwnPath) {
 // and 3, or at a path an undo rename is about to put an item back to. The shell then renames on collision
 // and reports the name it picked; the exchange has failed, and undoes what it can without replacing anything.
 struct RaceCase {
-    const char* what;
+    const char* name;
     bool secondExists;
     std::vector<std::pair<long, std::string>> newcomers;  // before which shell operation, at which name
     std::vector<long> failing;                            // shell operations failing with 1000 + n
@@ -386,10 +429,6 @@ struct RaceCase {
     Entries after;                     // by stem: the identity of the item found there
     std::vector<std::string> outline;  // the steps of the trace (see Outline)
 };
-
-void PrintTo(const RaceCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 const RaceCase kRaceCases[] = {
     {"a name taken before rename 2",
@@ -531,7 +570,7 @@ TEST_P(ExchangeRaceTest, TheExchangeFailsAndNothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Races, ExchangeRaceTest,
                          ::testing::Combine(::testing::ValuesIn(kRaceCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                             return case_names::Identifier(std::get<0>(testCase.param).name) +
                                     (std::get<1>(testCase.param) ? "_folders" : "_files");
                          });
 
@@ -591,6 +630,70 @@ TEST_F(ExchangeFilesTest, AMappingOfRenameTwoIsTracedAsRenameOnesIs) {
               (Entries{{"a.txt", "newcomer"}, {"b.txt", "second"}, {"b (2).txt", "first"}}));
 }
 
+// --- A file system without a no-replace rename
+// ---------------------------------------------------------------
+
+// The shell's fallback moves a file by a link and the removal of its old name, through a private name beside
+// it. Whatever the names' lengths and whoever guessed a private name, the exchange either happens or says it
+// did not, with every item at one of its own paths.
+struct FallbackCase {
+    const char* name;
+    std::string second;  // the second file's name; the first is "a.txt"
+    int guessedTimes;    // how many private names in a row someone took beforehand (-1: every one)
+    std::int32_t result;
+};
+
+std::string NameOfBytes(std::size_t bytes) {
+    return std::string(bytes - 4, 'Z') + ".txt";
+}
+
+const FallbackCase kFallbackCases[] = {
+    {"a second name near the limit", NameOfBytes(240), 0, 0},
+    {"a second name without room for a number", NameOfBytes(NAME_MAX), 0,
+     static_cast<std::int32_t>(ERROR_FILENAME_EXCED_RANGE)},
+    {"private names guessed", "b.txt", 3, 0},
+    {"every private name guessed", "b.txt", -1, static_cast<std::int32_t>(ERROR_CANNOT_MAKE)},
+};
+
+class ExchangeFallbackTest : public ExchangeFilesTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(ExchangeFallbackTest, TheExchangeHappensOrSaysItDidNot) {
+    constexpr std::uint64_t kGuessed = 7;
+    const FallbackCase& c = GetParam();
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    folder.MakeFile("a.txt", "first");
+    folder.MakeFile(c.second, "second");
+    const std::string guessed = posix_testing::PrivateNameOf(kGuessed);
+    if (c.guessedTimes != 0) {
+        folder.MakeFile(guessed, "someone else's");
+        auto given = std::make_shared<int>(0);
+        const int times = c.guessedTimes;
+        posix_testing::ChoosePrivateNames([given, times]() -> std::uint64_t {
+            const int number = (*given)++;
+            return times < 0 || number < times ? kGuessed : kGuessed + number;
+        });
+    }
+    DebugFlag = 1;
+    DebugCapture capture;
+
+    // In the system's own form: a path in Windows form that long is refused before the shell sees it.
+    EXPECT_EQ(ExchangeFilesXKZ(Item(folder.PathOf("a.txt")), Item(folder.PathOf(c.second))), c.result);
+
+    Entries expected = c.result == 0 ? Entries{{"a.txt", "second"}, {c.second, "first"}}
+                                     : Entries{{"a.txt", "first"}, {c.second, "second"}};
+    if (c.guessedTimes != 0) expected[guessed] = "someone else's";
+    EXPECT_EQ(folder.Entries(), expected);
+    struct stat entry;
+    for (const std::string& name : {std::string("a.txt"), c.second}) {
+        ASSERT_EQ(lstat(folder.PathOf(name).c_str(), &entry), 0);
+        EXPECT_EQ(entry.st_nlink, 1u) << name << ": one name";
+    }
+    EXPECT_EQ(Trace(capture).back(), "result " + std::to_string(c.result));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallback, ExchangeFallbackTest, ::testing::ValuesIn(kFallbackCases),
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
+
 // --- A shell that refuses a taken name
 // ----------------------------------------------------------------------
 
@@ -601,37 +704,36 @@ constexpr int kRefused = 183;
 constexpr int kLastCollisionNumber = 1000;
 
 struct ChosenNameCase {
-    const char* what;
+    const char* name;
     std::string first;  // names below the folder; a name ending in '/' is a folder (with a file inside)
     std::string second;
     std::vector<std::string> present;  // items already there, which are left alone
     std::vector<std::string> refused;  // names the plugin's rename is refused onto: taken meanwhile
     std::string collision;             // the name the plugin renames the first item to
-    bool trailingBackslash;
+    const char* trailing;              // the separators that end a folder's path as the host hands it out
 };
 
 const ChosenNameCase kChosenNameCases[] = {
-    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", false},
-    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", false},
-    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", false},
-    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", false},
-    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", false},
-    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", false},
-    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", true},
-    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", false},
-    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", true},
+    {"two files", "a.txt", "b.txt", {}, {}, "b (2).txt", ""},
+    {"a name already present", "a.txt", "b.txt", {"b (2).txt", "b (3).txt"}, {}, "b (4).txt", ""},
+    {"a name taken meanwhile", "a.txt", "b.txt", {}, {"b (2).txt", "b (3).txt"}, "b (4).txt", ""},
+    {"names without extension", "a", "b", {"b (2).txt"}, {}, "b (2)", ""},
+    {"names with several dots", "a.tar.gz", "b.tar.gz", {}, {}, "b.tar (2).gz", ""},
+    {"names with a leading dot only", ".a", ".b", {}, {}, ".b (2)", ""},
+    {"two folders", "one/", "two/", {"two (2)/"}, {}, "two (3)", "\\"},
+    {"two folders ending in two separators", "one/", "two/", {"two (2)/"}, {}, "two (3)", "\\\\"},
+    {"two folders ending in three separators of both kinds", "one/", "two/", {}, {}, "two (2)", "\\/\\"},
+    {"two folders with a dot", "one.d/", "two.d/", {}, {}, "two.d (2)", ""},
+    {"two folders with a dot and a trailing separator", "one.d/", "two.d/", {}, {}, "two.d (2)", "\\"},
+    {"a file and a folder with a dot", "a.txt", "two.d/", {}, {}, "two (2).d", "\\"},
     {"non-ASCII names",
      "\xC3\xA9t\xC3\xA9.txt",
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt",
      {"\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (2).txt"},
      {},
      "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 (3).txt",
-     false},
+     ""},
 };
-
-void PrintTo(const ChosenNameCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 class ExchangeChosenNameTest : public ExchangeFilesTest,
                                public ::testing::WithParamInterface<ChosenNameCase> {
@@ -643,7 +745,7 @@ class ExchangeChosenNameTest : public ExchangeFilesTest,
         const std::string path =
             isFolder ? where.MakeFolder(name.substr(0, name.size() - 1)) : where.MakeFile(name, content);
         if (isFolder) where.MakeFile(name + "inside.txt", content);
-        return WithBackslashes(path) + (isFolder && GetParam().trailingBackslash ? "\\" : "");
+        return WithBackslashes(path) + (isFolder ? GetParam().trailing : "");
     }
     static std::string NameOf(const std::string& name) {
         return name.back() == '/' ? name.substr(0, name.size() - 1) : name;
@@ -730,10 +832,10 @@ TEST_P(ExchangeChosenNameTest, TheShellThatRenamesOnCollisionPicksTheSameName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ChosenNames, ExchangeChosenNameTest, ::testing::ValuesIn(kChosenNameCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 struct RefusedRenameCase {
-    const char* what;
+    const char* name;
     int presentUpTo;                            // "b (2).txt" up to "b (k).txt" are there (0: none)
     std::vector<std::pair<long, int>> failing;  // shell operations that answer a code, counted from 1
     long newcomerBefore;                        // a newcomer takes "a.txt" right before this rename (0: none)
@@ -772,10 +874,6 @@ const RefusedRenameCase kRefusedRenames[] = {
     {"rename 3 failing", 0, {{1, kRefused}, {4, 1004}}, 0, 1004, 6, kUnchanged},
 };
 
-void PrintTo(const RefusedRenameCase& c, std::ostream* out) {
-    *out << c.what;
-}
-
 class ExchangeRefusedRenameTest : public ExchangeFilesTest,
                                   public ::testing::WithParamInterface<RefusedRenameCase> {};
 
@@ -811,7 +909,7 @@ TEST_P(ExchangeRefusedRenameTest, TheResultSaysWhatHappened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RefusedRenames, ExchangeRefusedRenameTest, ::testing::ValuesIn(kRefusedRenames),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 TEST_F(ExchangeFilesTest, WithoutABlockForTheChosenNameNothingMoves) {
     // On a refusing shell the chosen name's block is the last an exchange takes.

@@ -1,14 +1,17 @@
 // The two forms of a path on Linux, through the members: a path that begins with '/' is the system's own,
-// where a backslash is a character of a name and a folder may end in '/'; any other path is in Windows form,
-// where each backslash separates names. Either way a member acts on the item the path names and on no other.
+// where a backslash, '*' and '?' are characters of a name and a folder may end in '/'; any other path is in
+// Windows form, where each backslash separates names and a pattern names nothing. Either way a member acts on
+// the item the path names and on no other, and a path with a NUL inside the host's length names none.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "files/ExchangeFiles.h"
 #include "files/FolderItemDates.h"
+#include "hostapi/TextEncodings.h"
 #include "support/FileFeatureFixture.h"
 #include "support/SystemFileTimes.h"
 
@@ -94,6 +97,76 @@ TEST_F(PathFormsTest, APosixFolderPathEndingInASlashIsReadAndWrittenAlike) {
     EXPECT_EQ(ModificationSecondsThroughGetter(nested_ + "/"), -1);
     SetModification(nested_ + "/");
     EXPECT_EQ(SystemFileTimesOf(nested_).modification, kNested);
+}
+
+// The Windows rules of names are not a POSIX path's: there `*` and `?` are characters of a name and NUL is a
+// name like any other, so the setter writes such a file and the exchange swaps it.
+TEST_F(PathFormsTest, APosixPathKeepsPatternCharactersAndDeviceNamesAsNames) {
+    const std::string starred = folder.MakeFile("a*b?.txt", "starred");
+    const std::string nul = folder.MakeFile("NUL", "nul");
+    SetSystemTimes(starred, kNested, kNested);
+
+    SetModification(starred);
+    EXPECT_EQ(SystemFileTimesOf(starred).modification.seconds, kNewSeconds);
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(starred), Item(nul)), 0);
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.path()).at("a*b?.txt"), "nul");
+    EXPECT_EQ(TemporaryFolder::EntriesOf(folder.path()).at("NUL"), "starred");
+}
+
+TEST_F(PathFormsTest, APosixNameWithPatternCharactersIsReadAndWrittenExactly) {
+    // Beside items that the names would match as patterns, with times of their own.
+    const std::string star = folder.MakeFile("a*b.txt", "star");
+    const std::string question = folder.MakeFile("a?b.txt", "question");
+    const std::string matched = folder.MakeFile("axb.txt", "matched");
+    SetSystemTimes(star, kBackslashNamed, kBackslashNamed);
+    SetSystemTimes(question, kBackslashNamed, kBackslashNamed);
+    SetSystemTimes(matched, kNested, kNested);
+    for (const std::string& path : {star, question}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ModificationSecondsThroughGetter(path), kBackslashNamed.seconds);
+        SetModification(path);
+        EXPECT_EQ(SystemFileTimesOf(path).modification.seconds, kNewSeconds);
+        EXPECT_EQ(ModificationSecondsThroughGetter(path), kNewSeconds);
+    }
+    EXPECT_EQ(SystemFileTimesOf(matched).modification, kNested);
+
+    EXPECT_EQ(ExchangeFilesXKZ(Item(star), Item(question)), 0);
+    EXPECT_EQ(folder.Entries().at("a*b.txt"), "question");
+    EXPECT_EQ(folder.Entries().at("a?b.txt"), "star");
+
+    // In Windows form the same names are patterns: the getter finds nothing rather than another item.
+    EXPECT_EQ(ModificationSecondsThroughGetter(WithBackslashes(star)), -1);
+}
+
+// The host's length counts every unit: a path that holds a NUL is not read as the shorter path before it,
+// whichever road its text takes to UTF-16.
+TEST_F(PathFormsTest, APathWithANulInsideTheHostsLengthNamesNothing) {
+    const std::string shorter = folder.MakeFile("b", "shorter");
+    const std::string other = folder.MakeFile("other.txt", "other");
+    SetSystemTimes(shorter, kNested, kNested);
+    using namespace std::string_literals;
+    const std::string paths[] = {shorter + "\0.txt"s, shorter + "\0"s};
+    const TextEncoding encodings[] = {kTextEncodingUTF8, kREALTextEncodingUTF16};
+    for (const std::string& path : paths) {
+        for (const TextEncoding encoding : encodings) {
+            SCOPED_TRACE(std::to_string(path.size()) + " bytes, encoding " + std::to_string(encoding));
+            HostObject item = Item(path, encoding);
+            EXPECT_EQ(Returned(getModificationDateXKZ(item, 1)), nullptr);
+            EXPECT_EQ(Returned(getAccessDateXKZ(item, 0)), nullptr);
+            const auto f = UTCFieldsOf(kNewSeconds);
+            setModificationDateXKZ(item, 1,
+                                   PluginObject(host().makeDate(f[0], f[1], f[2], f[3], f[4], f[5], 0.0)));
+            EXPECT_EQ(ExchangeFilesXKZ(item, Item(other)), -1);
+            EXPECT_EQ(ExchangeFilesXKZ(Item(other), item), -1);
+        }
+    }
+    EXPECT_EQ(SystemFileTimesOf(shorter).modification, kNested);
+    EXPECT_EQ(
+        folder.Entries(),
+        (std::map<std::string, std::string>{
+            {"b", "shorter"}, {"other.txt", "other"}, {"x", "<folder>"}, {"x\\y.txt", "backslash-named"}}));
+    EXPECT_TRUE(posix_testing::ShellOperations().empty()) << "nothing renamed";
 }
 
 }  // namespace

@@ -33,13 +33,15 @@
 
 namespace {
 
+using case_names::operator<<;
+
 using Entries = std::map<std::string, std::string>;
 
 // Codes a shell may answer: not found, access denied, name taken, Wine's unknown error, cancelled.
 const int kCodes[] = {2, 5, 183, 1026, 1223};
 
 struct ItemsCase {
-    const char* what;
+    const char* name;
     std::string first;  // names in the folder: "" for a missing item, a trailing '/' for a folder
     std::string second;
 };
@@ -52,10 +54,6 @@ const ItemsCase kItemsCases[] = {
     {"no second item", "a.txt", ""},
     {"no first item", "", "b.txt"},
 };
-
-void PrintTo(const ItemsCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 std::string NameOf(const std::string& name) {
     return name.empty() || name.back() != '/' ? name : name.substr(0, name.size() - 1);
@@ -204,6 +202,6 @@ TEST_P(ShellSweepTest, NoItemIsLostWhereverTheShellFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ShellSweepTest, ::testing::ValuesIn(kItemsCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 }  // namespace

@@ -96,7 +96,7 @@ void PrintTo(const MemberCall& call, std::ostream* out) {
 
 std::vector<MemberCall> AllMemberCalls() {
     std::vector<MemberCall> calls;
-    for (const MethodDefinition& method : FolderItemMethods) {
+    for (const MethodDefinition& method : kFolderItemMethods) {
         const Member member = MemberOf(method);
         calls.push_back(
             {Call::Get, member, false, Nil::None, "get" + member.name + (member.withUtc ? "_local" : "")});
@@ -224,7 +224,8 @@ struct HostSetup {
     const char* label;
     double version;
     bool asciiPath;  // ASCII paths are widened by the plugin, others converted by the host
-    bool longPath;   // beyond 260 units: the search and the open take a prefixed copy
+    bool longPath;   // beyond 260 units: the search and the open take an extended-length copy, and the
+                     // exchange refuses the paths as longer than the shell takes
 };
 
 const HostSetup kHosts[] = {
@@ -379,7 +380,7 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
                                                                                                   value);
             break;
         case Call::Exchange:
-            code = reinterpret_cast<std::int32_t (*)(HostObject, HostObject)>(GlobalMethods[0].function)(
+            code = reinterpret_cast<std::int32_t (*)(HostObject, HostObject)>(kGlobalMethods[0].function)(
                 first, second);
             break;
     }
@@ -444,7 +445,7 @@ bool MemberSweepTest::RunOnce(const HostSetup& setup, const Fault& fault, bool t
         auto exchanged = entriesBefore;
         std::swap(exchanged.begin()->second, std::next(exchanged.begin())->second);
         if (strict) {
-            EXPECT_EQ(code, 0);
+            EXPECT_EQ(code, setup.longPath ? static_cast<std::int32_t>(ERROR_FILENAME_EXCED_RANGE) : 0);
         }
         // No item lost: both where they were, or exchanged when the result says so.
         EXPECT_EQ(items(), code == 0 ? exchanged : entriesBefore) << "result " << code;

@@ -106,7 +106,8 @@ void GiveBack(const standin::RegisteredMembers& members) {
     }
     for (const standin::RegisteredClass& registered : members.classes()) {
         if (registered.layout != standin::RecordLayout::Old) continue;
-        if (registered.methodList != FolderItemMethods) ZeroedFree(const_cast<void*>(registered.methodList));
+        if (registered.methodList != StartupRecords.folderItemMethods)
+            ZeroedFree(const_cast<void*>(registered.methodList));
         for (const auto* list : {&registered.properties, &registered.sharedProperties}) {
             if (!list->empty()) ZeroedFree(const_cast<void*>(list->front().record));
         }
@@ -242,9 +243,10 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Starts the plugin in a child process; the report, or none (with a test failure) when the child did not
-// end normally.
-std::optional<StartupReport> StartInChild(std::optional<double> version, const StartupFault& fault) {
+// Starts the plugin in a child process, after start-ups for the earlier hosts there (their reports dropped);
+// the report, or none (with a test failure) when the child did not end normally.
+std::optional<StartupReport> StartInChild(std::optional<double> version, const StartupFault& fault,
+                                          const std::vector<std::optional<double>>& earlierHosts = {}) {
     int channel[2];
     if (pipe(channel) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
@@ -258,6 +260,7 @@ std::optional<StartupReport> StartInChild(std::optional<double> version, const S
     }
     if (child == 0) {
         close(channel[0]);
+        for (const std::optional<double>& earlier : earlierHosts) StartInThisProcess(earlier, {});
         const bool sent = WriteAll(channel[1], Serialise(StartInThisProcess(version, fault)));
         close(channel[1]);
         _exit(sent ? 0 : 3);
@@ -308,11 +311,6 @@ void PrintTo(const Band& band, std::ostream* out) {
 class StartupSweepTest : public ::testing::TestWithParam<Band> {
   protected:
     void SetUp() override {
-        // The children must start from the tables as the library is loaded with them.
-        ASSERT_EQ(FolderItemClass.methodCount, kFolderItemMethodCount)
-            << "start-up already ran in this process";
-        ASSERT_EQ(FolderItemClass.version, 0u) << "start-up already ran in this process";
-        ASSERT_EQ(FolderItemClass.methods, FolderItemMethods) << "start-up already ran in this process";
         const std::optional<StartupReport> baseline = StartInChild(GetParam().version, {});
         ASSERT_TRUE(baseline.has_value());
         ASSERT_TRUE(baseline->problems.empty()) << ::testing::PrintToString(baseline->problems);
@@ -383,6 +381,19 @@ TEST_P(StartupSweepTest, EachHostServiceIsWithdrawnInTurn) {
             if (!viaService) expected.push_back(registration);
         }
         EXPECT_EQ(report->registrations, expected);
+    }
+}
+
+// Start-up registers copies of its constant tables, so that one run after another in the same process, for
+// any host before, registers what a run in a fresh process registers.
+TEST_P(StartupSweepTest, RunsAgainInOneProcessAsInAFreshOne) {
+    for (const Band& before : kBands) {
+        SCOPED_TRACE(std::string("after a start-up for ") + before.label);
+        const std::optional<StartupReport> report = StartInChild(GetParam().version, {}, {before.version});
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(report->problems.empty()) << ::testing::PrintToString(report->problems);
+        EXPECT_TRUE(report->lines.empty()) << ::testing::PrintToString(report->lines);
+        EXPECT_EQ(report->registrations, baseline_.registrations);
     }
 }
 

@@ -15,20 +15,17 @@
 #include "registration/Definitions.h"
 #include "support/DebugCapture.h"
 #include "support/DefinitionRecords.h"
+#include "support/DisarmedSeams.h"
 
 namespace {
 
-class ConverterSweepTest : public ::testing::Test {
+class ConverterSweepTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
         savedApiLevel_ = ApiLevel;
         ApiLevel = 9;
-        posix_testing::FailNthGlobalAlloc(0);
     }
-    void TearDown() override {
-        posix_testing::FailNthGlobalAlloc(0);
-        ApiLevel = savedApiLevel_;
-    }
+    void TearDown() override { ApiLevel = savedApiLevel_; }
 
     // Runs the conversion with the n-th block failing, for n = 1, 2, ... until it takes fewer blocks; each
     // run must give a complete copy or none, and `check` sees each copy before its blocks are given back.

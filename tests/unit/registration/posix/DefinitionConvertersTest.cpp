@@ -16,6 +16,7 @@
 #include "registration/Definitions.h"
 #include "support/DebugCapture.h"
 #include "support/DefinitionRecords.h"
+#include "support/DisarmedSeams.h"
 
 namespace {
 
@@ -26,17 +27,15 @@ std::string WrongParametersLine(const char* converter, const void* list, int cou
 }
 
 // Every converted block is given back when the test ends; the stand-in heap must balance.
-class DefinitionConvertersTest : public ::testing::Test {
+class DefinitionConvertersTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
         savedApiLevel_ = ApiLevel;
         DebugFlag = 0;
-        posix_testing::FailNthGlobalAlloc(0);
         liveBlocks_ = posix_testing::LiveGlobalBlocks();
     }
     void TearDown() override {
         for (void* block : blocks_) ZeroedFree(block);
-        posix_testing::FailNthGlobalAlloc(0);
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), liveBlocks_);
         ApiLevel = savedApiLevel_;
         DebugFlag = 0;

@@ -112,6 +112,8 @@ class RegistrationPathsTest : public PluginFixture {
     }
 
     DebugCapture capture;
+    // The property each generated module carries, as start-up hands it over.
+    PropertyDefinition debuggingProperty_ = kDebuggingProperty;
 
   private:
     const char* savedName_ = nullptr;
@@ -130,7 +132,7 @@ TEST_F(RegistrationPathsTest, DirectHostsGetTheClassRecordItselfInTheLayoutOfThe
         StartHost(c.version);
         SyntheticClass synthetic;
         const long blocks = posix_testing::LiveGlobalBlocks();
-        RegisterClassExtension(&synthetic.record, &DebuggingProperty);
+        RegisterClassExtension(&synthetic.record, &debuggingProperty_);
 
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::ClassExtension});
         EXPECT_EQ(host().registrations()[0].record, &synthetic.record)
@@ -176,7 +178,7 @@ TEST_F(RegistrationPathsTest, DirectHostsGetTheClassRecordItselfInTheLayoutOfThe
 TEST_F(RegistrationPathsTest, ModuleHostsGetTheExtensionAsAModuleOfExtensionMethods) {
     StartHost(2015.0);
     SyntheticClass synthetic;
-    RegisterClassExtension(&synthetic.record, &DebuggingProperty);
+    RegisterClassExtension(&synthetic.record, &debuggingProperty_);
 
     ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
     ReleaseGeneratedModule(host().registrations()[0].record, true);
@@ -206,7 +208,7 @@ TEST_F(RegistrationPathsTest, ModuleHostsGetTheExtensionAsAModuleOfExtensionMeth
         EXPECT_EQ(module.methods[i].attributes[1].value, "Use Gamma");
     }
     ASSERT_EQ(module.properties.size(), 1u);
-    EXPECT_EQ(module.properties[0].record, &DebuggingProperty);
+    EXPECT_EQ(module.properties[0].record, &debuggingProperty_);
     EXPECT_EQ(module.properties[0].flags, 0x26u);
     EXPECT_EQ(synthetic.record.flags, 0x4u) << "the class record's flags were adjusted first";
     EXPECT_EQ(synthetic.properties[0].flags, 0x4u);
@@ -218,7 +220,7 @@ TEST_F(RegistrationPathsTest, AModuleHostGetsNothingForAClassWithoutMethods) {
     SyntheticClass synthetic;
     synthetic.record.methodCount = 0;
     const long allocations = posix_testing::GlobalAllocCalls();
-    RegisterClassExtension(&synthetic.record, &DebuggingProperty);
+    RegisterClassExtension(&synthetic.record, &debuggingProperty_);
     EXPECT_TRUE(host().registrations().empty());
     EXPECT_EQ(posix_testing::GlobalAllocCalls(), allocations);
     EXPECT_TRUE(capture.lines().empty());
@@ -229,7 +231,7 @@ TEST_F(RegistrationPathsTest, GlobalMethodsGoOneByOneInTheCurrentLayoutToDirectH
         SCOPED_TRACE(version);
         StartHost(version);
         SyntheticGlobals globals;
-        RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
+        RegisterGlobalMethods(globals.methods, 2, &debuggingProperty_);
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>(2, RegistrationKind::Method));
         EXPECT_EQ(host().registrations()[0].record, &globals.methods[0]);
         EXPECT_EQ(host().registrations()[1].record, &globals.methods[1]);
@@ -245,7 +247,7 @@ TEST_F(RegistrationPathsTest, GlobalMethodsGoOneByOneInTheCurrentLayoutToDirectH
 TEST_F(RegistrationPathsTest, ModuleHostsGetTheGlobalMethodsInAGlobalsModule) {
     StartHost(2019.02);
     SyntheticGlobals globals;
-    RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
+    RegisterGlobalMethods(globals.methods, 2, &debuggingProperty_);
     ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
     ReleaseGeneratedModule(host().registrations()[0].record, false);
     const RegisteredMembers members(host());
@@ -256,7 +258,7 @@ TEST_F(RegistrationPathsTest, ModuleHostsGetTheGlobalMethodsInAGlobalsModule) {
     EXPECT_EQ(module.methods[0].declaration, globals.methods[0].declaration);
     EXPECT_EQ(module.methods[0].flags, 0x14u);
     EXPECT_EQ(module.methods[1].flags, 0x14u);
-    EXPECT_EQ(module.properties.at(0).record, &DebuggingProperty);
+    EXPECT_EQ(module.properties.at(0).record, &debuggingProperty_);
     EXPECT_EQ(members.callFunction("Swap(a as folderitem, b as folderitem) as integer", nullptr, nullptr), 0);
 }
 
@@ -325,9 +327,9 @@ TEST_F(RegistrationPathsTest, NoMemoryMeansNoRegistrationAndNothingLeftBehind) {
         const long blocks = posix_testing::LiveGlobalBlocks();
         posix_testing::FailNthGlobalAlloc(c.failingAllocation);
         if (c.globals) {
-            RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
+            RegisterGlobalMethods(globals.methods, 2, &debuggingProperty_);
         } else {
-            RegisterClassExtension(&synthetic.record, &DebuggingProperty);
+            RegisterClassExtension(&synthetic.record, &debuggingProperty_);
         }
         posix_testing::FailNthGlobalAlloc(0);
         EXPECT_TRUE(host().registrations().empty());
@@ -352,7 +354,7 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
     const std::string longDeclaration = "Alpha(" + std::string(990, 'x') + ") as date";
     const std::string longClassName(100 - std::string("FileTimeExtensionXKZ").size(), 'W');  // one too many
     struct Case {
-        const char* what;
+        const char* name;
         std::string declaration;
         std::string className;
     };
@@ -361,17 +363,17 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
         {"module name", "Alpha(UTC as boolean = false) as date", longClassName},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         StartHost(2015.0);
         SyntheticClass synthetic;
         SyntheticGlobals globals;
         synthetic.methods[0].declaration = c.declaration.c_str();
         synthetic.record.name = c.className.c_str();
         const long blocks = posix_testing::LiveGlobalBlocks();
-        RegisterClassExtension(&synthetic.record, &DebuggingProperty);
+        RegisterClassExtension(&synthetic.record, &debuggingProperty_);
         EXPECT_TRUE(host().registrations().empty());
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocks);
-        RegisterGlobalMethods(globals.methods, 2, &DebuggingProperty);
+        RegisterGlobalMethods(globals.methods, 2, &debuggingProperty_);
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
         ReleaseGeneratedModule(host().registrations()[0].record, false);
         EXPECT_TRUE(capture.lines().empty());
@@ -381,30 +383,25 @@ TEST_F(RegistrationPathsTest, ATextTooLongForItsBufferKeepsTheExtensionModuleFro
     SyntheticClass synthetic;
     const std::string fitting = longClassName.substr(1);
     synthetic.record.name = fitting.c_str();
-    RegisterClassExtension(&synthetic.record, &DebuggingProperty);
+    RegisterClassExtension(&synthetic.record, &debuggingProperty_);
     ASSERT_EQ(Kinds(), std::vector<RegistrationKind>{RegistrationKind::Module});
     ReleaseGeneratedModule(host().registrations()[0].record, true);
     EXPECT_EQ(RegisteredMembers(host()).modules().at(0).name, fitting + "FileTimeExtensionXKZ");
 }
 
-// The start-up steps on copies of the plugin's tables (the tables themselves belong to the real start-up).
+// The start-up steps into records of the test's own (the plugin's own belong to the real start-up).
 TEST_F(RegistrationPathsTest, HostsBefore2019_02GetTheFolderItemExtensionWithoutItsDateTimeMembers) {
     for (double version : {2019.01, 2019.02}) {
         SCOPED_TRACE(version);
         StartHost(version);
-        MethodDefinition methods[kFolderItemMethodCount];
-        std::memcpy(methods, FolderItemMethods, sizeof methods);
-        ClassDefinition folderItem = FolderItemClass;
-        folderItem.methods = methods;
-        MethodDefinition exchange[kGlobalMethodCount];
-        std::memcpy(exchange, GlobalMethods, sizeof exchange);
+        PluginRecords records;
         SetPluginName("Other");
 
-        RegisterPluginMembers(&folderItem, exchange, 1);
+        RegisterPluginMembers(records);
 
         EXPECT_STREQ(PluginName, "FileTime");
         const bool trimmed = version < 2019.02;
-        EXPECT_EQ(folderItem.methodCount, trimmed ? 6u : 12u);
+        EXPECT_EQ(records.folderItemClass.methodCount, trimmed ? 6u : 12u);
         ASSERT_EQ(Kinds(), std::vector<RegistrationKind>(2, RegistrationKind::Module));
         ReleaseGeneratedModule(host().registrations()[0].record, true);
         ReleaseGeneratedModule(host().registrations()[1].record, false);

@@ -15,7 +15,7 @@
 #include "diagnostics/DebugLog.h"
 #include "hostapi/TextEncodings.h"
 #include "platform/ZeroedAlloc.h"
-#include "platform/ZeroedBlockGuard.h"
+#include "platform/ZeroedBlock.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
 #include "support/DebugCapture.h"
@@ -342,18 +342,18 @@ struct BlockGuardCase {
     bool releaseEarly;
 };
 
-class ZeroedBlockGuardTest : public PluginFixture, public ::testing::WithParamInterface<BlockGuardCase> {};
+class ZeroedBlockTest : public PluginFixture, public ::testing::WithParamInterface<BlockGuardCase> {};
 
-TEST_P(ZeroedBlockGuardTest, FreesItsBlockOnceOnEveryWayOut) {
+TEST_P(ZeroedBlockTest, FreesItsBlockOnceOnEveryWayOut) {
     const BlockGuardCase& c = GetParam();
     const long liveBefore = posix_testing::LiveGlobalBlocks();
     void* detached = nullptr;
     try {
-        ZeroedBlockGuard guard(ZeroedAlloc(16));
+        ZeroedBlock<unsigned char> guard(static_cast<unsigned char*>(ZeroedAlloc(16)));
         ASSERT_NE(guard.get(), nullptr);
         if (c.detach) detached = guard.Detach();
         if (c.releaseEarly) {
-            guard.Release();
+            guard.FreeNow();
             EXPECT_EQ(guard.get(), nullptr);
         }
         throw std::runtime_error("unwind");
@@ -362,11 +362,11 @@ TEST_P(ZeroedBlockGuardTest, FreesItsBlockOnceOnEveryWayOut) {
     EXPECT_EQ(posix_testing::LiveGlobalBlocks(), liveBefore + (c.detach ? 1 : 0));
     ZeroedFree(detached);
     EXPECT_EQ(posix_testing::LiveGlobalBlocks(), liveBefore);
-    { ZeroedBlockGuard empty; }  // an empty guard frees nothing
+    { ZeroedBlock<unsigned char> empty; }  // an empty guard frees nothing
     EXPECT_EQ(posix_testing::LiveGlobalBlocks(), liveBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ZeroedBlockGuardTest,
+INSTANTIATE_TEST_SUITE_P(Ways, ZeroedBlockTest,
                          ::testing::Values(BlockGuardCase{"Unwound", false, false},
                                            BlockGuardCase{"ReleasedEarly", false, true},
                                            BlockGuardCase{"Detached", true, false}),

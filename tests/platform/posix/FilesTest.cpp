@@ -22,6 +22,7 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/DisarmedSeams.h"
 #include "support/FileSystems.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
@@ -46,16 +47,13 @@ constexpr SystemTime kWriteBefore = {1510000000, 222222222};
 const SystemTime kNew = {1614834367, 890123400};
 
 // Every test records the calls and ends with as many handles open as it began with.
-class Win32FileServicesTest : public ::testing::Test {
+class Win32FileServicesTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
-        posix_testing::HideBirthTimes(false);
     }
     void TearDown() override {
-        posix_testing::RecordFileServiceCalls(false);
-        posix_testing::HideBirthTimes(false);
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
 
@@ -106,7 +104,7 @@ TEST_F(Win32FileServicesTest, ATimeNoFileTimeCanHoldIsFoundAsOneWithoutCalendarF
     const TemporaryFolder storesAnyTime(tmpfs);
     const std::string file = storesAnyTime.MakeFile("times.txt");
     const struct {
-        const char* what;
+        const char* name;
         SystemTime time;
         bool held;
     } cases[] = {
@@ -121,7 +119,7 @@ TEST_F(Win32FileServicesTest, ATimeNoFileTimeCanHoldIsFoundAsOneWithoutCalendarF
         {"as long before 1970", {-99999999999999, 0}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, c.time, c.time);
         ASSERT_EQ(SystemFileTimesOf(file).modification, c.time) << "tmpfs stores the time";
         WIN32_FIND_DATAW entry;
@@ -150,7 +148,7 @@ TEST_F(Win32FileServicesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndMo
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
     for (const ModificationAroundChange& c : kModificationsAroundChange) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
         if (system.hasBirth) {
@@ -219,7 +217,7 @@ TEST_F(Win32FileServicesTest, PathsAreReadWithTheWindowsConventions) {
 // Long names are looked at and spelled in blocks of units: a name of each length around the blocks, with a
 // unit of two bytes for the system (or none) in each place around them, under folders of as many lengths, in
 // both forms, is found by itself and named in the entry; a pattern character in any of those places is
-// refused.
+// refused in Windows form.
 TEST_F(Win32FileServicesTest, LongNamesAreFoundWhateverTheirLengthAndWhereTheirUnitsLie) {
     const std::string kEAcute = "\xC3\xA9";
     for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 250u}) {
@@ -244,7 +242,7 @@ TEST_F(Win32FileServicesTest, LongNamesAreFoundWhateverTheirLengthAndWhereTheirU
                 std::string patternName(length, 'n');
                 patternName[at] = at % 2 ? '*' : '?';
                 WIN32_FIND_DATAW entry;
-                EXPECT_FALSE(Find(WideOf(sub + "/" + patternName), entry)) << patternName;
+                EXPECT_FALSE(Find(WideOf(WithBackslashes(sub + "/" + patternName)), entry)) << patternName;
                 EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
             }
             unlink(file.c_str());
@@ -255,24 +253,44 @@ TEST_F(Win32FileServicesTest, LongNamesAreFoundWhateverTheirLengthAndWhereTheirU
 TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     folder.MakeFile("a.txt");
     const struct {
-        const char* what;
+        const char* name;
         std::u16string path;
         DWORD error;
     } cases[] = {
         {"empty", u"", ERROR_FILE_NOT_FOUND},
         {"missing", WideOf(folder.PathOf("missing.txt")), ERROR_FILE_NOT_FOUND},
         {"under a file", WideOf(folder.PathOf("a.txt/b")), ERROR_PATH_NOT_FOUND},
-        {"wildcard", WideOf(folder.PathOf("*.txt")), ERROR_INVALID_NAME},
+        {"pattern in Windows form", WideOf(WithBackslashes(folder.PathOf("*.txt"))), ERROR_INVALID_NAME},
+        {"pattern of one character in Windows form", WideOf(WithBackslashes(folder.PathOf("?.txt"))),
+         ERROR_INVALID_NAME},
+        {"'*' in a POSIX path, taken literally", WideOf(folder.PathOf("*.txt")), ERROR_FILE_NOT_FOUND},
         {"lone surrogate", WideOf(folder.PathOf("a")) + u"\xD800.txt", ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         WIN32_FIND_DATAW entry;
         EXPECT_FALSE(Find(c.path, entry));
         EXPECT_EQ(GetLastError(), c.error);
     }
     EXPECT_EQ(FindFirstFileW(nullptr, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), u"");
+}
+
+// On Linux "*" and "?" are characters of a name like any other: a POSIX path finds the item so named and no
+// item a pattern would match.
+TEST_F(Win32FileServicesTest, APosixPathNamesAnItemWithPatternCharactersExactly) {
+    folder.MakeFile("a.txt", "pattern match");
+    for (const char* name : {"*.txt", "a?txt", "a*b?.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string file = folder.MakeFile(name, "12");
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry)) << GetLastError();
+        EXPECT_EQ(std::u16string(entry.cFileName), WideOf(name));
+        EXPECT_EQ(entry.nFileSizeLow, 2u);
+        HANDLE opened = OpenForWriting(file);
+        ASSERT_NE(opened, INVALID_HANDLE_VALUE) << "the open reads the name alike";
+        EXPECT_TRUE(CloseHandle(opened));
+    }
 }
 
 // A path under the base that names nothing, spelled for the system in exactly `bytes` bytes and ending in
@@ -286,7 +304,7 @@ std::string MissingPathOfBytes(const std::string& base, std::size_t bytes, const
 TEST_F(Win32FileServicesTest, APathIsAsLongAsTheSystemTakesOne) {
     const std::string kEAcute = "\xC3\xA9";  // two bytes for the system, one unit
     const struct {
-        const char* what;
+        const char* name;
         std::size_t bytes;
         std::string tail;
         bool prefixed;
@@ -299,7 +317,7 @@ TEST_F(Win32FileServicesTest, APathIsAsLongAsTheSystemTakesOne) {
         {"longest, the prefix not counted", PATH_MAX - 1, "x", true, ERROR_FILE_NOT_FOUND},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const std::string path = MissingPathOfBytes(folder.path(), c.bytes, c.tail);
         ASSERT_EQ(path.size(), c.bytes);
         const std::u16string wide = (c.prefixed ? u"\\\\?\\" : u"") + WideOf(path);
@@ -350,7 +368,7 @@ TEST_F(Win32FileServicesTest, OpenRules) {
     constexpr DWORD kNormal = FILE_ATTRIBUTE_NORMAL;
     constexpr DWORD kBackup = FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL;
     const struct {
-        const char* what;
+        const char* name;
         std::string path;
         DWORD access;
         DWORD disposition;
@@ -375,7 +393,7 @@ TEST_F(Win32FileServicesTest, OpenRules) {
         {"another disposition", file, GENERIC_WRITE, kCreateAlways, kNormal, ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         HANDLE handle = CreateFileW(WideOf(c.path).c_str(), c.access, FILE_SHARE_WRITE, nullptr,
                                     c.disposition, c.flags, nullptr);
         if (c.error == 0) {
@@ -385,6 +403,30 @@ TEST_F(Win32FileServicesTest, OpenRules) {
         } else {
             EXPECT_EQ(handle, INVALID_HANDLE_VALUE);
             EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+}
+
+// Read-only in the Windows sense is a file nobody may write: one that its group or others may write is not,
+// whatever its owner's bits (the owner's own permission decides the owner's open, as the system's would).
+TEST_F(Win32FileServicesTest, AFileSomeoneMayWriteIsNotReadOnly) {
+    const struct {
+        mode_t mode;
+        bool readOnly;
+    } cases[] = {{0464, false}, {0446, false}, {0644, false}, {0444, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode));
+        const std::string file = folder.MakeFile("mode-" + std::to_string(c.mode) + ".txt");
+        ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+        WIN32_FIND_DATAW entry;
+        ASSERT_TRUE(Find(WideOf(file), entry));
+        EXPECT_EQ((entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0, c.readOnly);
+        EXPECT_EQ(entry.dwFileAttributes == FILE_ATTRIBUTE_NORMAL, !c.readOnly);
+        HANDLE opened = OpenForWriting(file);
+        const bool ownerMayWrite = geteuid() == 0 || (c.mode & S_IWUSR) != 0;
+        EXPECT_EQ(opened != INVALID_HANDLE_VALUE, !c.readOnly && ownerMayWrite) << GetLastError();
+        if (opened != INVALID_HANDLE_VALUE) {
+            EXPECT_TRUE(CloseHandle(opened));
         }
     }
 }
@@ -562,7 +604,7 @@ TEST_F(Win32FileServicesTest, CreateFileRecordsWhatItWasGiven) {
 enum class Slot { None, Hold, New, Zero };
 
 struct SetCase {
-    const char* what;
+    const char* name;
     Slot creation, access, write;
     bool succeeds;
 };
@@ -624,7 +666,7 @@ INSTANTIATE_TEST_SUITE_P(FilesAndFolders, SetFileTimeTest,
                          [](const auto& testCase) {
                              return case_names::Identifier(
                                  std::string(std::get<0>(testCase.param) ? "Folder_" : "File_") +
-                                 std::get<1>(testCase.param).what);
+                                 std::get<1>(testCase.param).name);
                          });
 
 TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFileTimeOutOfRange) {
@@ -652,7 +694,7 @@ TEST_F(Win32FileServicesTest, SetFileTimeRefusesAHandleWithoutWriteAccessAndAFil
 // Times on both sides of the range every common file system stores, with 100-nanosecond digits; ext4 keeps
 // 1901-12-13 to 2446-05-10, tmpfs any of them.
 const struct {
-    const char* what;
+    const char* name;
     SystemTime time;
 } kUncommonTimes[] = {
     {"1601-01-01", {-11644473600, 100}},      {"1700-01-01", {-8520336000, 123456700}},
@@ -669,12 +711,12 @@ int CheckUncommonTimes(const std::string& base) {
     const std::string file = under.MakeFile("a.txt", "data");
     int refused = 0;
     for (const auto& c : kUncommonTimes) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const bool stored = StoresExactly(under.path(), c.time);
         if (!stored) ++refused;
         const FILETIME asked = FileTimeOf(c.time.Ticks());
         const struct {
-            const char* what;
+            const char* name;
             const FILETIME* access;
             const FILETIME* write;
         } places[] = {
@@ -683,7 +725,7 @@ int CheckUncommonTimes(const std::string& base) {
             {"both", &asked, &asked},
         };
         for (const auto& place : places) {
-            SCOPED_TRACE(place.what);
+            SCOPED_TRACE(place.name);
             SetSystemTimes(file, kAccessBefore, kWriteBefore);
             HANDLE handle = CreateFileW(WideOf(file).c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -705,6 +747,44 @@ TEST_F(Win32FileServicesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
     if (CheckUncommonTimes(folder.path()) == 0) {
         GTEST_SKIP() << "the file system of " << folder.path()
                      << " stores every one of the times: no refusal to check (ext4 keeps 1901 to 2446)";
+    }
+}
+
+// A file system that rounds (FAT: a write time to 2 seconds, an access time to its day) keeps a time within
+// its resolution, which is written as on Windows; one it clamps to the end of its range is not written.
+TEST_F(Win32FileServicesTest, OnAFileSystemThatRoundsATimeWithinItsResolutionIsKeptAndAClampedOneIsNot) {
+    constexpr long long k2040 = 2208988800;  // 2040-01-01 00:00:00 UTC, outside the common range
+    const struct {
+        const char* name;
+        bool access;
+        SystemTime asked;
+        bool written;
+        SystemTime stored;
+    } cases[] = {
+        {"write time rounded to 2 s", false, {k2040 + 3, 500000000}, true, {k2040 + 2, 0}},
+        {"access time rounded to its day", true, {k2040 + 13 * 3600, 250000000}, true, {k2040, 0}},
+        {"access time on its day", true, {k2040 + 86400, 0}, true, {k2040 + 86400, 0}},
+        {"write time before 1980, clamped", false, {296956800, 0}, false, kWriteBefore},
+        {"access time before 1980, clamped", true, {315489600, 0}, false, kAccessBefore},
+        {"write time after 2107, clamped", false, {4354819200, 0}, false, kWriteBefore},
+    };
+    posix_testing::StoreTimesAsFat(true);
+    const std::string file = folder.MakeFile("a.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSystemTimes(file, kAccessBefore, kWriteBefore);
+        const FILETIME asked = FileTimeOf(c.asked.Ticks());
+        HANDLE handle = OpenForWriting(file);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(SetFileTime(handle, nullptr, c.access ? &asked : &kHold, c.access ? &kHold : &asked) != 0,
+                  c.written);
+        if (!c.written) {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+        EXPECT_TRUE(CloseHandle(handle));
+        const SystemFileTimes after = SystemFileTimesOf(file);
+        EXPECT_EQ(c.access ? after.access : after.modification, c.stored);
+        EXPECT_EQ(c.access ? after.modification : after.access, c.access ? kWriteBefore : kAccessBefore);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/Win32.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/posix/Testing.h"
+#include "support/DisarmedSeams.h"
+#include "support/ScopedCurrentFolder.h"
 #include "support/SystemFileTimes.h"
 #include "support/TemporaryFolder.h"
 
@@ -22,17 +24,14 @@ std::u16string PathOfLength(std::size_t n, const std::u16string& start = u"C:\\"
     return path;
 }
 
-class FileLongPathTest : public ::testing::Test {
+class FileLongPathTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
-        posix_testing::FailNthGlobalAlloc(0);
         blocksAtStart_ = posix_testing::LiveGlobalBlocks();
         handlesAtStart_ = posix_testing::OpenHandles();
         posix_testing::RecordFileServiceCalls(true);
     }
     void TearDown() override {
-        posix_testing::RecordFileServiceCalls(false);
-        posix_testing::FailNthGlobalAlloc(0);
         EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart_) << "prefixed copy not freed";
         EXPECT_EQ(posix_testing::OpenHandles(), handlesAtStart_) << "handles left open";
     }
@@ -54,31 +53,35 @@ class FileLongPathTest : public ::testing::Test {
 };
 
 struct PrefixCase {
-    const char* what;
+    const char* name;
     std::u16string path;
     std::u16string reaching;
 };
 
-TEST_F(FileLongPathTest, OnlyALongPathWithoutThePrefixGainsIt) {
+// A long path is made whole before it gains the prefix: the stand-in spells a Windows-form path's whole path
+// as the system's own, from the current folder unless it begins with a separator.
+TEST_F(FileLongPathTest, OnlyALongPathWithoutThePrefixGainsItBeforeItsWholePath) {
+    const ScopedCurrentFolder current(folder.path());
+    const std::u16string here = WideOf(folder.path());
+    const std::u16string name(290, u'a');
     const PrefixCase cases[] = {
         {"short", u"C:\\a.txt", u"C:\\a.txt"},
         {"260 units", PathOfLength(260), PathOfLength(260)},
-        {"261 units", PathOfLength(261), kPrefix + PathOfLength(261)},
+        {"261 units, relative", u"C:\\" + name, kPrefix + here + u"/C:/" + name},
+        {"from the root, with both separators", u"\\tmp/" + name, kPrefix + u"/tmp/" + name},
+        {"with . and ..", u"\\tmp\\.\\x\\..\\" + name, kPrefix + u"/tmp/" + name},
+        {"a network path", u"\\\\server\\share\\" + name, kPrefix + u"/server/share/" + name},
         {"300 units with the prefix", PathOfLength(300, kPrefix), PathOfLength(300, kPrefix)},
-        {"300 units of a network path", PathOfLength(300, u"\\\\server\\share\\"),
-         kPrefix + PathOfLength(300, u"\\\\server\\share\\")},
-        {"300 units with forward slashes", PathOfLength(300, u"/tmp/"),
-         kPrefix + PathOfLength(300, u"/tmp/")},
+        {"the system's own", u"/tmp/./x/../" + name, kPrefix + u"/tmp/./x/../" + name},
         {"empty", u"", u""},
     };
     for (const PrefixCase& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         const std::u16string reaching = PathReachingTheOpen(c.path);
         EXPECT_EQ(reaching, c.reaching);
         EXPECT_FALSE(posix_testing::LastCreateFileCall().nullPath);
     }
     EXPECT_EQ(PathReachingTheOpen(PathOfLength(260)).size(), 260u);
-    EXPECT_EQ(PathReachingTheOpen(PathOfLength(261)).size(), 265u);
 }
 
 TEST_F(FileLongPathTest, TheOtherArgumentsAndANullPathPassUnchanged) {
@@ -103,25 +106,25 @@ TEST_F(FileLongPathTest, TheOtherArgumentsAndANullPathPassUnchanged) {
     EXPECT_TRUE(posix_testing::LastCreateFileCall().nullPath);
 }
 
-TEST_F(FileLongPathTest, TheCopyIsAZeroFilledBlockOfTwoNPlusSixteenBytes) {
-    const std::u16string path = PathOfLength(261);
-    const long calls = posix_testing::GlobalAllocCalls();
-    PathReachingTheOpen(path);
-    EXPECT_EQ(posix_testing::GlobalAllocCalls(), calls + 1);
-    EXPECT_EQ(posix_testing::LastGlobalAllocBytes(), 2u * 261 + 16);
-
+TEST_F(FileLongPathTest, TheCopyIsZeroFilledBehindItsText) {
+    const std::u16string path = PathOfLength(300, u"/tmp/");
     WCHAR* copy = ExtendedLengthPathCopy(path.c_str());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::u16string(copy), kPrefix + path);
-    for (std::size_t at = 265; at < 265 + 4; ++at) EXPECT_EQ(copy[at], 0) << "unit " << at;
+    for (std::size_t at = 304; at < 304 + 4; ++at) EXPECT_EQ(copy[at], 0) << "unit " << at;
     ZeroedFree(copy);
     EXPECT_EQ(ExtendedLengthPathCopy(PathOfLength(260).c_str()), nullptr);
+    EXPECT_EQ(ExtendedLengthPathCopy(PathOfLength(300, kPrefix).c_str()), nullptr);
     EXPECT_EQ(ExtendedLengthPathCopy(nullptr), nullptr);
 }
 
+// The whole path and the copy are one block each: without either, the path goes as it is.
 TEST_F(FileLongPathTest, WithoutABlockTheLongPathGoesUnprefixed) {
-    posix_testing::FailNthGlobalAlloc(1);
-    EXPECT_EQ(PathReachingTheOpen(PathOfLength(261)), PathOfLength(261));
+    for (long failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        posix_testing::FailNthGlobalAlloc(failing);
+        EXPECT_EQ(PathReachingTheOpen(PathOfLength(261)), PathOfLength(261));
+    }
 }
 
 // A real file whose path is longer than 260 units: opened, its time set, and found by the search.
@@ -137,25 +140,40 @@ TEST_F(FileLongPathTest, ARealFileBeyondTheLimitIsOpenedAndFound) {
     HANDLE opened = CreateFileLongPath(path.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(opened, INVALID_HANDLE_VALUE) << GetLastError();
-    EXPECT_EQ(posix_testing::LastCreateFileCall().path, kPrefix + path);
+    EXPECT_EQ(posix_testing::LastCreateFileCall().path, kPrefix + WideOf(file));
     const FILETIME newTime = {0x12345600, 0x01D70000};
     EXPECT_TRUE(SetFileTime(opened, nullptr, nullptr, &newTime));
     EXPECT_TRUE(CloseHandle(opened));
 
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileLongPath(path.c_str(), path.size(), &entry);
+    HANDLE search = FindFirstFileLongPath(path.c_str(), &entry);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(posix_testing::LastFindFilePath(), kPrefix + path);
+    EXPECT_EQ(posix_testing::LastFindFilePath(), kPrefix + WideOf(file));
     EXPECT_EQ(entry.ftLastWriteTime.dwLowDateTime, newTime.dwLowDateTime);
     EXPECT_EQ(entry.ftLastWriteTime.dwHighDateTime, newTime.dwHighDateTime);
     EXPECT_TRUE(FindClose(search));
 
     // A short path reaches the search as it is.
     const std::u16string shortPath = WideOf(folder.MakeFile("short.txt"));
-    search = FindFirstFileLongPath(shortPath.c_str(), shortPath.size(), &entry);
+    search = FindFirstFileLongPath(shortPath.c_str(), &entry);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), shortPath);
     EXPECT_TRUE(FindClose(search));
+
+    // Told the path's length, the open and the search reach the same paths.
+    for (const std::u16string& given : {path, shortPath}) {
+        const std::u16string reached = given.size() > kLongPathThreshold ? kPrefix + WideOf(file) : given;
+        HANDLE again =
+            CreateFileLongPath(given.c_str(), given.size(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
+        EXPECT_EQ(posix_testing::LastCreateFileCall().path, reached);
+        EXPECT_TRUE(CloseHandle(again));
+        search = FindFirstFileLongPath(given.c_str(), given.size(), &entry);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(posix_testing::LastFindFilePath(), reached);
+        EXPECT_TRUE(FindClose(search));
+    }
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 // day counts of the proleptic Gregorian calendar, known daylight-saving changes) and against the C library's
 // own calendar for sweeps across leap years and daylight-saving changes.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/Win32.h"
 #include "support/ScopedTimeZone.h"
@@ -107,7 +114,7 @@ TEST(Win32TimeServicesTest, FileTimesFromBit63OnHaveNoFields) {
 // --- UTC: validity of calendar fields --------------------------------------------------------------------
 
 struct FieldCase {
-    const char* what;
+    const char* name;
     SYSTEMTIME fields;
     bool valid;
 };
@@ -147,9 +154,9 @@ const FieldCase kFieldCases[] = {
 TEST(Win32TimeServicesTest, CalendarFieldsAreCheckedAsWindowsChecksThem) {
     for (const FieldCase& c : kFieldCases) {
         FILETIME time{0x12345678, 0x9ABCDEF};
-        EXPECT_EQ(SystemTimeToFileTime(&c.fields, &time) != FALSE, c.valid) << c.what;
+        EXPECT_EQ(SystemTimeToFileTime(&c.fields, &time) != FALSE, c.valid) << c.name;
         if (c.valid) {
-            EXPECT_EQ(ShowDate(Split(TicksOf(time))), ShowDate(c.fields)) << c.what;
+            EXPECT_EQ(ShowDate(Split(TicksOf(time))), ShowDate(c.fields)) << c.name;
         }
     }
 }
@@ -374,126 +381,262 @@ TEST(Win32TimeServicesTest, UTCToLocalFollowsTZChangedInPlace) {
     unsetenv("TZ");
 }
 
-// The system's zone (TZ unset) and a fixed zone that differs from it, with their offsets at a date and now.
-struct ZoneOffsets {
-    long atDate;
-    long now;
-};
-
-// As the C library has them, read after a tzset of its own.
-ZoneOffsets OffsetsOf(const char* rule, const SYSTEMTIME& date) {
-    if (rule)
-        setenv("TZ", rule, 1);
-    else
-        unsetenv("TZ");
+// The system's offset (TZ unset) at a date, as the C library has it after a tzset of its own.
+long SystemOffsetAt(const SYSTEMTIME& date) {
+    unsetenv("TZ");
     tzset();
     const std::time_t instant = static_cast<std::time_t>((Join(date) - kUnixEpochTicks) / kTicksPerSecond);
-    const std::time_t now = std::time(nullptr);
     std::tm atDate{};
-    std::tm atNow{};
     EXPECT_TRUE(localtime_r(&instant, &atDate));
-    EXPECT_TRUE(localtime_r(&now, &atNow));
-    return ZoneOffsets{atDate.tm_gmtoff, atNow.tm_gmtoff};
+    return atDate.tm_gmtoff;
 }
 
-// Each call follows TZ as it is then (support/TimeZoneChanges.h).
+// Each call of either conversion follows TZ as it is then (support/TimeZoneChanges.h).
 TEST(Win32TimeServicesTest, LocalConversionsFollowEachChangeOfTZ) {
-    const SYSTEMTIME utc = Fields(2021, 1, 15, 12);
+    const SYSTEMTIME date = Fields(2021, 1, 15, 12);
     ScopedTimeZone zone("UTC0");
-    const ZoneOffsets system = OffsetsOf(nullptr, utc);
-    const ZonesApart zones = ZonesApartFrom({system.atDate, system.now});
+    const long system = SystemOffsetAt(date);
+    const ZonesApart zones = ZonesApartFrom({system});
     for (const TimeZoneChange& change : TimeZoneChanges(zones)) {
         SCOPED_TRACE(change.description);
         MakeChange(change);
-        const ZoneOffsets expected =
-            change.tz ? ZoneOffsets{zones.OffsetOf(change.tz), zones.OffsetOf(change.tz)} : system;
-        const SYSTEMTIME local = ToLocal(utc);
-        EXPECT_EQ((local.wHour - utc.wHour) * 3'600 + local.wMinute * 60 + (local.wDay - utc.wDay) * 86'400,
-                  expected.atDate);
-        const FILETIME localNow = FileTimeOf(kUnixEpochTicks + 1'000 * kTicksPerDay);
-        FILETIME utcNow{};
-        ASSERT_TRUE(LocalFileTimeToFileTime(&localNow, &utcNow));
-        EXPECT_EQ(static_cast<std::int64_t>(TicksOf(localNow) - TicksOf(utcNow)),
-                  expected.now * static_cast<std::int64_t>(kTicksPerSecond));
+        const long expected = change.tz ? zones.OffsetOf(change.tz) : system;
+        // The date as local time first, so that the other conversion's look at TZ does not help.
+        SYSTEMTIME universal{};
+        ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &date, &universal));
+        EXPECT_EQ(static_cast<std::int64_t>(Join(date) - Join(universal)),
+                  expected * static_cast<std::int64_t>(kTicksPerSecond));
+        MakeChange(change);  // and again, someone else's tzset included, for the other conversion
+        const SYSTEMTIME local = ToLocal(date);
+        EXPECT_EQ((local.wHour - date.wHour) * 3'600 + local.wMinute * 60 + (local.wDay - date.wDay) * 86'400,
+                  expected);
     }
 }
 
-// --- Local file time to UTC: the offset in force now ---------------------------------------------------
-
-std::uint64_t LocalToUTC(std::uint64_t localTicks) {
-    const FILETIME local = FileTimeOf(localTicks);
-    FILETIME utc{};
-    EXPECT_TRUE(LocalFileTimeToFileTime(&local, &utc));
-    return TicksOf(utc);
+// The system's zone file is read once and kept while TZ stays unset. A rule in TZ that looks like that zone
+// (the same names and offsets: Central European time as a rule, against Berlin's zone file with its history)
+// and is then removed again must not be taken for it: a date where the two differ reads with the file's
+// offset. Run in a child with a mount namespace of its own, where Berlin's zone file is the machine's.
+TEST(Win32TimeServicesTest, AfterALookAlikeRuleIsRemovedTheZoneFileDecidesAgain) {
+    enum : int { kAsExpected = 0, kFileNotRead = 1, kRuleNotRead = 2, kRuleKept = 3, kCannotSetUp = 77 };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("/usr/share/zoneinfo/Europe/Berlin", "/etc/localtime", nullptr, MS_BIND, nullptr) != 0) {
+            _exit(kCannotSetUp);
+        }
+        // 1975-07-01 12:00 UTC: 13:00 in Berlin, which kept no summer time then; 14:00 by the rule.
+        const SYSTEMTIME utc = Fields(1975, 7, 1, 12);
+        unsetenv("TZ");
+        if (ToLocal(utc).wHour != 13) _exit(kFileNotRead);
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        if (ToLocal(utc).wHour != 14) _exit(kRuleNotRead);
+        unsetenv("TZ");
+        _exit(ToLocal(utc).wHour == 13 ? kAsExpected : kRuleKept);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == kCannotSetUp) {
+        GTEST_SKIP() << "no mount namespace of its own for the test (root and Berlin's zone file are needed)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), kAsExpected)
+        << "1: Berlin's zone file not read, 2: the rule not read, 3: the rule taken for the zone file";
 }
 
-TEST(Win32TimeServicesTest, LocalToUTCAppliesTheOffsetInForceNow) {
-    const std::uint64_t january = Join(Fields(2021, 1, 15, 12));
-    const std::uint64_t july = Join(Fields(2021, 7, 15, 12));
-    struct NowCase {
-        std::string zone;
-        std::int64_t offsetNowSeconds;
-    };
-    const int today = TodaysJulianDay();
-    const NowCase cases[] = {
-        {"IST-5:30", 19'800},
-        {"EST5", -18'000},
-        {RuleWithSummerTimeNow(), 7'200},                   // summer time today, for winter dates too
-        {SummerTimeRule(today + 100, today + 110), 3'600},  // standard time today, for summer dates too
-    };
-    for (const NowCase& c : cases) {
+// --- Local time to UTC: the offset of the instant named ---------------------------------------------------
+
+SYSTEMTIME ToUTC(const SYSTEMTIME& local) {
+    SYSTEMTIME universal{};
+    EXPECT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal)) << Show(local);
+    return universal;
+}
+
+constexpr char kMidnightChanges[] = "<-03>3<-02>,M10.3.0/0,M2.3.0/0";
+
+// Rows marked as measured are what Windows' service gives under Wine 8 (a 32-bit program, TZ set as here);
+// Wine's rules for Lord Howe are wrong, so its rows, and those of zone histories Windows does not keep,
+// follow the rule the measured rows show: both hours a change repeats or skips are read with the larger
+// offset.
+const LocalCase kLocalToUTCCases[] = {
+    // Measured. Both seasons, whatever the date today.
+    {"Europe/Berlin", Fields(2021, 7, 4, 10, 0, 0, 0, 0), Fields(2021, 7, 4, 12, 0, 0, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 1, 15, 11, 0, 0, 0, 5), Fields(2021, 1, 15, 12, 0, 0, 0, 5)},
+    {kCentralEurope, Fields(2021, 7, 4, 10, 0, 0, 0, 0), Fields(2021, 7, 4, 12, 0, 0, 0, 0)},
+    {kCentralEurope, Fields(2021, 1, 15, 11, 0, 0, 0, 5), Fields(2021, 1, 15, 12, 0, 0, 0, 5)},
+    {"America/New_York", Fields(2021, 7, 4, 16, 0, 0, 0, 0), Fields(2021, 7, 4, 12, 0, 0, 0, 0)},
+    {"America/New_York", Fields(2021, 1, 15, 17, 0, 0, 0, 5), Fields(2021, 1, 15, 12, 0, 0, 0, 5)},
+    {"Australia/Sydney", Fields(2021, 1, 15, 1, 0, 0, 0, 5), Fields(2021, 1, 15, 12, 0, 0, 0, 5)},
+    {"Australia/Sydney", Fields(2021, 7, 15, 2, 0, 0, 0, 4), Fields(2021, 7, 15, 12, 0, 0, 0, 4)},
+    // Measured. Berlin: the clock goes from 02:00 to 03:00 on 28 March and from 03:00 back to 02:00 on
+    // 31 October 2021, at 01:00 UTC. Both hours are read with +02:00.
+    {"Europe/Berlin", Fields(2021, 3, 28, 0, 59, 59, 0, 0), Fields(2021, 3, 28, 1, 59, 59, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 3, 28, 0, 0, 0, 0, 0), Fields(2021, 3, 28, 2, 0, 0, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 3, 28, 0, 30, 0, 0, 0), Fields(2021, 3, 28, 2, 30, 0, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 3, 28, 1, 0, 0, 0, 0), Fields(2021, 3, 28, 3, 0, 0, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 10, 30, 23, 59, 59, 0, 6), Fields(2021, 10, 31, 1, 59, 59, 0, 6)},
+    {"Europe/Berlin", Fields(2021, 10, 31, 0, 0, 0, 0, 0), Fields(2021, 10, 31, 2, 0, 0, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 10, 31, 0, 30, 0, 0, 0), Fields(2021, 10, 31, 2, 30, 0, 0, 0)},
+    {"Europe/Berlin", Fields(2021, 10, 31, 2, 0, 0, 0, 0), Fields(2021, 10, 31, 3, 0, 0, 0, 0)},
+    {kCentralEurope, Fields(2021, 3, 28, 0, 30, 0, 0, 0), Fields(2021, 3, 28, 2, 30, 0, 0, 0)},
+    {kCentralEurope, Fields(2021, 10, 31, 0, 30, 0, 0, 0), Fields(2021, 10, 31, 2, 30, 0, 0, 0)},
+    // Measured. New York, at 02:00 local time: 14 March forward, 7 November back.
+    {"America/New_York", Fields(2021, 3, 14, 6, 30, 0, 0, 0), Fields(2021, 3, 14, 2, 30, 0, 0, 0)},
+    {"America/New_York", Fields(2021, 3, 14, 7, 0, 0, 0, 0), Fields(2021, 3, 14, 3, 0, 0, 0, 0)},
+    {"America/New_York", Fields(2021, 11, 7, 5, 30, 0, 0, 0), Fields(2021, 11, 7, 1, 30, 0, 0, 0)},
+    {"America/New_York", Fields(2021, 11, 7, 7, 0, 0, 0, 0), Fields(2021, 11, 7, 2, 0, 0, 0, 0)},
+    // Measured. Sydney, in the south: back on 4 April, forward on 3 October, at 16:00 UTC the day before.
+    {"Australia/Sydney", Fields(2021, 4, 3, 15, 30, 0, 0, 6), Fields(2021, 4, 4, 2, 30, 0, 0, 0)},
+    {"Australia/Sydney", Fields(2021, 4, 3, 17, 0, 0, 0, 6), Fields(2021, 4, 4, 3, 0, 0, 0, 0)},
+    {"Australia/Sydney", Fields(2021, 10, 2, 15, 30, 0, 0, 6), Fields(2021, 10, 3, 2, 30, 0, 0, 0)},
+    {"Australia/Sydney", Fields(2021, 10, 2, 16, 0, 0, 0, 6), Fields(2021, 10, 3, 3, 0, 0, 0, 0)},
+    // Measured. St. John's, three and a half hours west of UTC.
+    {"America/St_Johns", Fields(2021, 3, 14, 5, 0, 0, 0, 0), Fields(2021, 3, 14, 2, 30, 0, 0, 0)},
+    {"America/St_Johns", Fields(2021, 11, 7, 4, 0, 0, 0, 0), Fields(2021, 11, 7, 1, 30, 0, 0, 0)},
+    {"America/St_Johns", Fields(2021, 11, 7, 5, 30, 0, 0, 0), Fields(2021, 11, 7, 2, 0, 0, 0, 0)},
+    // Changes at midnight, by the rule (Wine puts these changes on the day after the rule's Sunday): the last
+    // hour of 20 February is repeated, the first of 17 October skipped.
+    {kMidnightChanges, Fields(2021, 2, 21, 1, 30, 0, 0, 0), Fields(2021, 2, 20, 23, 30, 0, 0, 0)},
+    {kMidnightChanges, Fields(2021, 2, 21, 3, 0, 0, 0, 0), Fields(2021, 2, 21, 0, 0, 0, 0, 0)},
+    {kMidnightChanges, Fields(2021, 10, 17, 2, 30, 0, 0, 0), Fields(2021, 10, 17, 0, 30, 0, 0, 0)},
+    {kMidnightChanges, Fields(2021, 10, 17, 3, 0, 0, 0, 0), Fields(2021, 10, 17, 1, 0, 0, 0, 0)},
+    // Measured. Milliseconds are kept, the weekday is the UTC date's, whatever the one given.
+    {"Europe/Berlin", Fields(2021, 7, 4, 10, 0, 0, 500, 0), Fields(2021, 7, 4, 12, 0, 0, 500, 3)},
+    {"Europe/Berlin", Fields(2020, 12, 31, 23, 0, 0, 999, 4), Fields(2021, 1, 1, 0, 0, 0, 999, 6)},
+    {"America/New_York", Fields(30828, 1, 1, 1, 0, 0, 0, 6), Fields(30827, 12, 31, 20, 0, 0, 0, 0)},
+    {"EST5", Fields(1601, 1, 1, 5, 30, 0, 0, 1), Fields(1601, 1, 1, 0, 30, 0, 0, 0)},
+    // Lord Howe: half an hour of daylight saving, back on 4 April (02:00 to 01:30), forward on 3 October
+    // (02:00 to 02:30). The repeated and the skipped half hour are read with +11:00.
+    {"Australia/Lord_Howe", Fields(2021, 1, 15, 1, 0, 0, 0, 5), Fields(2021, 1, 15, 12, 0, 0, 0, 0)},
+    {"Australia/Lord_Howe", Fields(2021, 7, 15, 1, 30, 0, 0, 4), Fields(2021, 7, 15, 12, 0, 0, 0, 0)},
+    {"Australia/Lord_Howe", Fields(2021, 4, 3, 14, 45, 0, 0, 6), Fields(2021, 4, 4, 1, 45, 0, 0, 0)},
+    {"Australia/Lord_Howe", Fields(2021, 4, 3, 15, 30, 0, 0, 6), Fields(2021, 4, 4, 2, 0, 0, 0, 0)},
+    {"Australia/Lord_Howe", Fields(2021, 10, 2, 15, 15, 0, 0, 6), Fields(2021, 10, 3, 2, 15, 0, 0, 0)},
+    {"Australia/Lord_Howe", Fields(2021, 10, 2, 15, 30, 0, 0, 6), Fields(2021, 10, 3, 2, 30, 0, 0, 0)},
+    {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", Fields(2021, 4, 3, 14, 45, 0, 0, 6),
+     Fields(2021, 4, 4, 1, 45, 0, 0, 0)},
+    {"LHST-10:30LHDT-11,M10.1.0,M4.1.0", Fields(2021, 10, 2, 15, 15, 0, 0, 6),
+     Fields(2021, 10, 3, 2, 15, 0, 0, 0)},
+    // A change of the standard offset: Moscow went from +04:00 back to +03:00 at 02:00 on 26 October 2014.
+    {"Europe/Moscow", Fields(2014, 10, 25, 21, 30, 0, 0, 6), Fields(2014, 10, 26, 1, 30, 0, 0, 0)},
+    {"Europe/Moscow", Fields(2014, 10, 25, 23, 0, 0, 0, 6), Fields(2014, 10, 26, 2, 0, 0, 0, 0)},
+    // A skipped day: Samoa went from 29 December 2011 23:59:59 at -10:00 to 31 December at +14:00.
+    {"Pacific/Apia", Fields(2011, 12, 29, 22, 0, 0, 0, 4), Fields(2011, 12, 30, 12, 0, 0, 0, 5)},
+    {"Pacific/Apia", Fields(2011, 12, 30, 10, 0, 0, 0, 5), Fields(2011, 12, 31, 0, 0, 0, 0, 6)},
+};
+
+TEST(Win32TimeServicesTest, LocalToUTCAppliesTheOffsetOfTheInstantNamed) {
+    for (const LocalCase& c : kLocalToUTCCases) {
         ScopedTimeZone zone(c.zone);
-        for (std::uint64_t local : {january, july}) {
-            EXPECT_EQ(static_cast<std::int64_t>(local - LocalToUTC(local)),
-                      c.offsetNowSeconds * static_cast<std::int64_t>(kTicksPerSecond))
-                << c.zone;
+        // In this table `utc` is the result and `local` the fields given.
+        EXPECT_EQ(Show(ToUTC(c.local)), Show(c.utc)) << c.zone << " " << Show(c.local);
+    }
+}
+
+TEST(Win32TimeServicesTest, LocalToUTCRefusesWhatWindowsRefusesAndLeavesTheOutput) {
+    struct Refused {
+        const char* name;
+        const char* zone;
+        SYSTEMTIME local;
+    };
+    const Refused refused[] = {
+        {"month 13", "UTC0", Fields(2021, 13, 1)},
+        {"31 April", "UTC0", Fields(2021, 4, 31)},
+        {"29 February of a common year", "UTC0", Fields(2021, 2, 29)},
+        {"hour 24", "UTC0", Fields(2021, 1, 1, 24)},
+        {"second 60", "UTC0", Fields(2021, 1, 1, 0, 0, 60)},
+        {"millisecond 1000", "UTC0", Fields(2021, 1, 1, 0, 0, 0, 1000)},
+        {"year 1600", "UTC0", Fields(1600, 12, 31, 23)},
+        {"year 30828", "UTC0", Fields(30828, 1, 1)},
+        // Measured: Windows refuses a UTC time before 1601.
+        {"UTC time before 1601", "Europe/Berlin", Fields(1601, 1, 1, 0, 30)},
+        {"UTC time before 1601, fixed zone", "XST-1", Fields(1601, 1, 1, 0, 59, 59, 999)},
+    };
+    const SYSTEMTIME untouched = Fields(1999, 9, 9, 9, 9, 9, 9, 9);
+    for (const Refused& r : refused) {
+        ScopedTimeZone zone(r.zone);
+        SYSTEMTIME universal = untouched;
+        EXPECT_FALSE(TzSpecificLocalTimeToSystemTime(nullptr, &r.local, &universal)) << r.name;
+        EXPECT_EQ(Show(universal), Show(untouched)) << r.name;
+    }
+    ScopedTimeZone zone("XST-1");
+    EXPECT_EQ(Show(ToUTC(Fields(1601, 1, 1, 1))), Show(Fields(1601, 1, 1, 0, 0, 0, 0, 1)));
+}
+
+// The offset in force at each instant, from the C library.
+long OffsetAtInstant(std::int64_t seconds) {
+    const std::time_t t = seconds;
+    std::tm local{};
+    EXPECT_TRUE(localtime_r(&t, &local));
+    return local.tm_gmtoff;
+}
+
+SYSTEMTIME FieldsOfSeconds(std::int64_t seconds) {
+    return Split(static_cast<std::uint64_t>(seconds) * kTicksPerSecond + kUnixEpochTicks);
+}
+
+std::int64_t SecondsOf(const SYSTEMTIME& fields) {
+    return static_cast<std::int64_t>(Join(fields) / kTicksPerSecond) - kUnixEpochTicks / kTicksPerSecond;
+}
+
+// Local times, minute by minute across each change of 2020 to 2022 (and of the years of a zone's history
+// given), against the rule worked out by running the clock: the result is the first instant at which the
+// clock shows the fields or a later time, less the time by which it then shows more. Hour by hour between
+// the changes, the conversion is the exact inverse of UTCToLocal.
+TEST(Win32TimeServicesTest, LocalToUTCIsTheInverseOfUTCToLocalAndReadsEachChangeWithTheLargerOffset) {
+    struct ZoneYears {
+        const char* zone;
+        int from;
+        int to;  // exclusive
+    };
+    const ZoneYears zones[] = {
+        {kCentralEurope, 2020, 2023},
+        {"Europe/Berlin", 2020, 2023},
+        {kUSEastern, 2020, 2023},
+        {kAustraliaEastern, 2020, 2023},
+        {"Australia/Lord_Howe", 2020, 2023},
+        {"America/St_Johns", 2020, 2023},
+        {kMidnightChanges, 2020, 2023},
+        {"Europe/Moscow", 2010, 2015},
+        {"Pacific/Apia", 2010, 2013},
+    };
+    constexpr std::int64_t kMinute = 60;
+    constexpr std::int64_t kHour = 3'600;
+    constexpr std::int64_t kDay = 86'400;
+    for (const ZoneYears& z : zones) {
+        ScopedTimeZone zone(z.zone);
+        tzset();
+        const std::int64_t from = SecondsOf(Fields(z.from, 1, 1));
+        const std::int64_t to = SecondsOf(Fields(z.to, 1, 1));
+        std::vector<std::int64_t> changes;  // an hour in which the offset changes
+        for (std::int64_t t = from; t < to; t += kHour) {
+            if (OffsetAtInstant(t) != OffsetAtInstant(t + kHour)) changes.push_back(t);
+        }
+        ASSERT_GE(changes.size(), 2u) << z.zone;
+        for (const std::int64_t change : changes) {
+            // The clock, minute by minute from two days before the change; each local minute from a day
+            // before to a day after is reached at the first instant at which the clock shows it or more.
+            std::int64_t nextLocal = change - kDay;
+            std::int64_t shownSoFar = INT64_MIN;
+            for (std::int64_t t = change - 2 * kDay; nextLocal <= change + kDay; t += kMinute) {
+                const std::int64_t shown = t + OffsetAtInstant(t);
+                shownSoFar = std::max(shownSoFar, shown);
+                for (; nextLocal <= shownSoFar && nextLocal <= change + kDay; nextLocal += kMinute) {
+                    const std::int64_t expected = t - (shown - nextLocal);
+                    ASSERT_EQ(SecondsOf(ToUTC(FieldsOfSeconds(nextLocal))), expected)
+                        << z.zone << ", local " << ShowDate(FieldsOfSeconds(nextLocal));
+                }
+            }
+        }
+        for (std::int64_t t = from; t < to; t += kHour) {
+            bool nearAChange = false;
+            for (const std::int64_t change : changes) nearAChange |= t > change - kDay && t < change + kDay;
+            if (nearAChange) continue;
+            ASSERT_EQ(SecondsOf(ToUTC(ToLocal(FieldsOfSeconds(t)))), t)
+                << z.zone << " " << ShowDate(FieldsOfSeconds(t));
         }
     }
-}
-
-// A result that is not a file time, before 1601 or from bit 63 on, is refused and the output left alone.
-TEST(Win32TimeServicesTest, LocalToUTCRefusesAResultOutsideTheFileTimes) {
-    constexpr std::uint64_t kHour = 3'600 * kTicksPerSecond;
-    constexpr std::uint64_t kBit63 = std::uint64_t{1} << 63;
-    struct RangeCase {
-        const char* zone;
-        std::uint64_t local;
-        bool converted;
-        std::uint64_t utc;
-    };
-    const RangeCase cases[] = {
-        {"XST-1", 0, false, 0},
-        {"XST-1", kHour - 1, false, 0},
-        {"XST-1", kHour, true, 0},
-        {"XST-1", kBit63 - 1, true, kBit63 - 1 - kHour},
-        {"EST5", kBit63 - 5 * kHour - 1, true, kBit63 - 1},
-        {"EST5", kBit63 - 5 * kHour, false, 0},
-        {"EST5", ~std::uint64_t{0}, false, 0},  // the sum would pass 64 bits
-        {"UTC0", kBit63 - 1, true, kBit63 - 1},
-        {"UTC0", kBit63, false, 0},
-    };
-    const FILETIME untouched = FileTimeOf(0x0123456789ABCDEF);
-    for (const RangeCase& c : cases) {
-        ScopedTimeZone zone(c.zone);
-        const FILETIME local = FileTimeOf(c.local);
-        FILETIME utc = untouched;
-        EXPECT_EQ(LocalFileTimeToFileTime(&local, &utc) != FALSE, c.converted) << c.zone << " " << c.local;
-        EXPECT_EQ(TicksOf(utc), c.converted ? c.utc : TicksOf(untouched)) << c.zone << " " << c.local;
-    }
-}
-
-TEST(Win32TimeServicesTest, LocalToUTCMatchesMktimeOfTodayAndFollowsTZ) {
-    ScopedTimeZone zone(kCentralEurope);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    tzset();
-    ASSERT_TRUE(localtime_r(&now, &local));
-    // The local fields of now joined as if UTC, then shifted back: now itself.
-    const std::uint64_t localNow = Join(FieldsOf(local));
-    EXPECT_EQ(LocalToUTC(localNow),
-              static_cast<std::uint64_t>(mktime(&local)) * kTicksPerSecond + kUnixEpochTicks);
-    zone.Set("EST5");
-    EXPECT_EQ(LocalToUTC(kUnixEpochTicks), kUnixEpochTicks + 5 * 3'600 * kTicksPerSecond);
 }
 
 }  // namespace

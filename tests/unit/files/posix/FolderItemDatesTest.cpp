@@ -171,19 +171,20 @@ TEST_F(FileDatesTest, ATimeNoFileTimeCanHoldReadsAsNilAndTheTimesBetweenExactly)
     const TemporaryFolder storesAnyTime(tmpfs);
     const std::string file = storesAnyTime.MakeFile("times.txt");
     const struct {
-        const char* what;
+        const char* name;
         std::int64_t seconds;
         Fields fields;  // empty: nil
     } cases[] = {
         {"a second before 1601", -11644473601, {}},
-        {"1601-01-01", -11644473600, {1601, 1, 1, 0, 0, 0}},
+        {"1601-01-01 00:00:00, the zero file time: no time", -11644473600, {}},
+        {"1601-01-01 00:00:01", -11644473599, {1601, 1, 1, 0, 0, 1}},
         {"1650-06-15", -10083873600, {1650, 6, 15, 12, 0, 0}},
         {"30000-01-01", 884541340800, {30000, 1, 1, 0, 0, 0}},
         {"99999999999999 seconds after 1970", 99999999999999, {}},
     };
     const ScopedTimeZone zone("XST-1");  // one hour east of UTC, all year
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, {c.seconds, 0}, {c.seconds, 0});
         for (const Getter& getter : kGetters) {
             if (getter.time == Time::Creation) continue;  // not set from here
@@ -207,7 +208,7 @@ TEST_F(FileDatesTest, WithoutABirthTimeCreationIsTheEarlierOfChangeAndModificati
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     posix_testing::HideBirthTimes(true);
     for (const ModificationAroundChange& c : kModificationsAroundChange) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         SetSystemTimes(file, kAccessBefore, c.modification);
         const SystemFileTimes system = SystemFileTimesOf(file);
         ASSERT_EQ(system.change.Ticks() < system.modification.Ticks(), c.changeFirst);
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(FilesAndFolders, FileDatesSetterTest,
 
 TEST_F(FileDatesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
     const struct {
-        const char* what;
+        const char* name;
         Fields fields;
         std::int64_t seconds;
     } cases[] = {
@@ -285,7 +286,7 @@ TEST_F(FileDatesTest, ATimeTheFileSystemCannotStoreIsNotWritten) {
         const std::string file = base + "/item.txt";
         std::ofstream{file};
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(c.name);
             const bool stored = StoresExactly(base, {c.seconds, 0});
             if (onTmpfs && base == onTmpfs->path()) {
                 EXPECT_TRUE(stored) << "tmpfs stores any time";
@@ -372,6 +373,35 @@ TEST_P(FileDatesLocalRoundTripTest, ToTheSecond) {
 INSTANTIATE_TEST_SUITE_P(Members, FileDatesLocalRoundTripTest, ::testing::ValuesIn(kWritableSetters),
                          [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
+// The most common use of the setters: b.ModificationDateXKZ = a.ModificationDateXKZ, in local time. The time
+// b gets is the one a has, in summer and in winter, north and south, whatever the date today.
+TEST_P(FileDatesLocalRoundTripTest, WhatOneItemReadsAnotherIsGiven) {
+    const Setter& setter = GetParam();
+    const Getter& getter = GetterFor(setter.time, setter.dateTime);
+    const std::string from = folder.MakeFile("from.txt", "a");
+    const std::string to = folder.MakeFile("to.txt", "b");
+    struct Copied {
+        const char* zone;
+        std::int64_t seconds;
+    };
+    const Copied cases[] = {
+        {"Europe/Berlin", 1625392800},     // 2021-07-04 10:00:00 UTC, 12:00 there
+        {"Europe/Berlin", 1610709753},     // 2021-01-15 11:22:33 UTC
+        {"America/New_York", 1625414400},  // 2021-07-04 16:00:00 UTC
+        {"Australia/Sydney", 1625364000},  // 2021-07-04 02:00:00 UTC, winter there
+        {"Australia/Sydney", 1610672400},  // 2021-01-15 01:00:00 UTC, summer there
+    };
+    for (const Copied& c : cases) {
+        const ScopedTimeZone zone(c.zone);
+        SetSystemTimes(from, SystemTime{c.seconds, 0}, SystemTime{c.seconds, 0});
+        SetSystemTimes(to, kAccessBefore, kWriteBefore);
+        void* value = Returned(getter.get(Item(from), 0));
+        ASSERT_NE(value, nullptr);
+        setter.set(Item(to), 0, PluginObject(value));
+        EXPECT_EQ(TimeOf(SystemFileTimesOf(to), setter.time), (SystemTime{c.seconds, 0})) << c.zone;
+    }
+}
+
 // --- Paths
 // --------------------------------------------------------------------------------------------------
 
@@ -395,7 +425,7 @@ TEST_F(FileDatesTest, NothingFoundOrOpenedLeavesEverythingAsItWas) {
     ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
     const SystemFileTimes readOnlyBefore = SystemFileTimesOf(readOnly);
     const struct {
-        const char* what;
+        const char* name;
         std::string path;
         bool found;
     } cases[] = {
@@ -405,7 +435,7 @@ TEST_F(FileDatesTest, NothingFoundOrOpenedLeavesEverythingAsItWas) {
         {"read-only file", readOnly, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         DebugFlag = 1;
         DebugCapture capture;
         const long searches = posix_testing::FindFirstFileCalls();
@@ -440,17 +470,18 @@ TEST_F(FileDatesTest, LongPathsReachTheSearchAndTheOpenWithThePrefixOnce) {
         return path;
     };
     const struct {
-        const char* what;
+        const char* name;
         std::string path;
         std::u16string reaching;
     } cases[] = {
         {"260 units", ofLength(260, base), WideOf(ofLength(260, base))},
-        {"261 units", ofLength(261, base), prefix + WideOf(ofLength(261, base))},
+        // The whole path, which the stand-in spells as the system's own.
+        {"261 units", ofLength(261, base), prefix + WideOf(ofLength(261, folder.PathOf("")))},
         {"300 units with the prefix", ofLength(300, "\\\\?\\" + base),
          WideOf(ofLength(300, "\\\\?\\" + base))},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         setModificationDateXKZ(Item(c.path), 1, NewValue(false, kNewFields));
         EXPECT_EQ(posix_testing::LastCreateFileCall().path, c.reaching);
         EXPECT_EQ(Returned(getModificationDateXKZ(Item(c.path), 1)), nullptr) << "names nothing";

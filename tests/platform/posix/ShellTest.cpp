@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -20,30 +21,25 @@
 #include "platform/Win32.h"
 #include "platform/posix/Testing.h"
 #include "support/CaseNames.h"
+#include "support/DisarmedSeams.h"
 #include "support/ShellRename.h"
 #include "support/TemporaryFolder.h"
 
 namespace {
 
+using case_names::operator<<;
+
 constexpr FILEOP_FLAGS kCollisionFlags = 0x041C;  // silent, rename on collision, no questions, no error UI
 constexpr FILEOP_FLAGS kMappingFlags = 0x043C;    // the same, with the name-mapping object
 constexpr FILEOP_FLAGS kPlainFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
 
-class Win32ShellServicesTest : public ::testing::Test {
+class Win32ShellServicesTest : public ::testing::Test, DisarmedSeams {
   protected:
     void SetUp() override {
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
         mappingsAtStart_ = posix_testing::LiveNameMappings();
-        posix_testing::PadNextNameMapping(0);
         posix_testing::RecordShellOperations(true);
     }
     void TearDown() override {
-        posix_testing::RecordShellOperations(false);
-        posix_testing::FailNthShellOperation(0, 0);
-        posix_testing::RunBeforeNthShellRename(0, nullptr);
-        posix_testing::PretendNoReplaceRenameMissing(false);
         EXPECT_EQ(posix_testing::LiveNameMappings(), mappingsAtStart_) << "name mappings not given back";
     }
 
@@ -82,7 +78,7 @@ TEST_F(Win32ShellServicesTest, Failures) {
     folder.MakeFile("b.txt", "second");
     const Entries before = folder.Entries();
     const struct {
-        const char* what;
+        const char* name;
         std::string from, to;
         FILEOP_FLAGS flags;
         int code;
@@ -96,7 +92,7 @@ TEST_F(Win32ShellServicesTest, Failures) {
          folder.PathOf(std::string(PATH_MAX, 'c')), kMappingFlags, 206},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(Rename(c.from, c.to, c.flags), c.code);
         EXPECT_EQ(folder.Entries(), before);
     }
@@ -115,7 +111,7 @@ TEST_F(Win32ShellServicesTest, AnotherOperationThanRenameIsNotOffered) {
 }
 
 struct CollisionCase {
-    const char* what;
+    const char* name;
     const char* target;
     bool folderSource;
     const char* alsoTaken;  // a name taken besides the target, or null
@@ -176,7 +172,7 @@ TEST_P(ShellCollisionTest, TheItemGetsTheFirstFreeNameAndTheMappingReportsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ShellCollisionTest, ::testing::ValuesIn(kCollisionCases),
-                         [](const auto& testCase) { return case_names::Identifier(testCase.param.what); });
+                         [](const auto& testCase) { return case_names::Identifier(testCase.param.name); });
 
 TEST_F(Win32ShellServicesTest, SeveralMappingsFollowEachOtherAsFourWordRecords) {
     folder.MakeFile("a.txt", "first");
@@ -294,17 +290,13 @@ TEST_F(Win32ShellServicesTest, WithoutRecordingNoOperationIsLoggedButEveryOneIsC
 enum class Target { kFree, kTakenBefore, kTakenAtTheLastMoment };
 
 struct MoveCase {
-    const char* what;
+    const char* name;
     bool folderItem;
     Target target;
     FILEOP_FLAGS flags;
     int code;
     const char* endsAt;  // the item's name afterwards: "b", "b (2)" or still "a" (stems; files end in .txt)
 };
-
-void PrintTo(const MoveCase& c, std::ostream* out) {
-    *out << c.what;
-}
 
 const MoveCase kMoveCases[] = {
     {"file onto a free name", false, Target::kFree, kMappingFlags, 0, "b"},
@@ -386,9 +378,161 @@ TEST_P(ShellMoveTest, NothingIsReplaced) {
 INSTANTIATE_TEST_SUITE_P(Moves, ShellMoveTest,
                          ::testing::Combine(::testing::ValuesIn(kMoveCases), ::testing::Bool()),
                          [](const auto& testCase) {
-                             return case_names::Identifier(std::get<0>(testCase.param).what) +
+                             return case_names::Identifier(std::get<0>(testCase.param).name) +
                                     (std::get<1>(testCase.param) ? "_by_the_fallback" : "");
                          });
+
+// --- The fallback's own steps: another program between them, the link it makes, its private names ---------
+
+// Every item in the folder by name and identity: a file's content, or the content of the one file a folder
+// holds ("(empty)" for an empty folder).
+Entries IdentitiesIn(const TemporaryFolder& where) {
+    Entries identities;
+    for (const auto& [name, value] : where.Entries()) {
+        if (value != "<folder>") {
+            identities[name] = value;
+            continue;
+        }
+        const Entries inside = TemporaryFolder::EntriesOf(where.PathOf(name));
+        identities[name] = inside.empty() ? "(empty)" : inside.begin()->second;
+    }
+    return identities;
+}
+
+nlink_t NamesOf(const std::string& path) {
+    struct stat entry;
+    return lstat(path.c_str(), &entry) == 0 ? entry.st_nlink : 0;
+}
+
+// Another program at work between the fallback's two steps (it takes no lock). Whatever it did, the move
+// says what became of the item, which ends with one name, and the other program's items stay as it left them.
+TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAnotherProgramBetweenTheStepsIsNeverUndone) {
+    const struct {
+        const char* name;
+        bool folderItem;
+        std::function<void(const TemporaryFolder&)> between;
+        int code;
+        Entries after;
+        const char* itemAt;  // where the item is afterwards
+    } cases[] = {
+        {"old name removed", false,
+         [](const TemporaryFolder& where) { ASSERT_EQ(unlink(where.PathOf("a.txt").c_str()), 0); }, 0,
+         Entries{{"b.txt", "moving"}}, "b.txt"},
+        {"another file saved over the old name", false,
+         [](const TemporaryFolder& where) {
+             where.MakeFile("saved.tmp", "newcomer");
+             ASSERT_EQ(std::rename(where.PathOf("saved.tmp").c_str(), where.PathOf("a.txt").c_str()), 0);
+         },
+         0, Entries{{"a.txt", "newcomer"}, {"b.txt", "moving"}}, "b.txt"},
+        {"item moved on from its old name", false,
+         [](const TemporaryFolder& where) {
+             ASSERT_EQ(std::rename(where.PathOf("a.txt").c_str(), where.PathOf("moved.txt").c_str()), 0);
+         },
+         2, Entries{{"moved.txt", "moving"}}, "moved.txt"},
+        {"folder's reserved name taken over", true,
+         [](const TemporaryFolder& where) {
+             ASSERT_EQ(rmdir(where.PathOf("b").c_str()), 0);
+             where.MakeFolder("b");
+             where.MakeFile("b/inside.txt", "newcomer");
+         },
+         0, Entries{{"b", "newcomer"}, {"b (2)", "moving"}}, "b (2)"},
+        {"something put in the folder's reserved name", true,
+         [](const TemporaryFolder& where) { where.MakeFile("b/inside.txt", "newcomer"); }, 0,
+         Entries{{"b", "newcomer"}, {"b (2)", "moving"}}, "b (2)"},
+    };
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryFolder where;
+        const std::string item = c.folderItem ? where.MakeFolder("a") : where.MakeFile("a.txt", "moving");
+        if (c.folderItem) where.MakeFile("a/inside.txt", "moving");
+        struct stat before;
+        ASSERT_EQ(lstat(item.c_str(), &before), 0);
+        posix_testing::RunBetweenFallbackSteps([&] { c.between(where); });
+
+        LPVOID handle = nullptr;
+        EXPECT_EQ(ShellRename(item, where.PathOf(c.folderItem ? "b" : "b.txt"), kMappingFlags, &handle),
+                  c.code);
+        SHFreeNameMappings(handle);
+
+        EXPECT_EQ(IdentitiesIn(where), c.after);
+        struct stat after;
+        ASSERT_EQ(lstat(where.PathOf(c.itemAt).c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the item itself";
+        if (!c.folderItem) {
+            EXPECT_EQ(after.st_nlink, 1u) << "one name";
+        }
+    }
+}
+
+// Without the privilege linkat(AT_EMPTY_PATH) asks for, the item held open is linked through the process's
+// view of its descriptors: the same item moves, also onto a collision name.
+TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFileMovesWhereALinkByDescriptorIsRefused) {
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    posix_testing::RefuseEmptyPathLinks(true);
+    const std::string file = folder.MakeFile("a.txt", "moving");
+    folder.MakeFile("b.txt", "staying");
+    struct stat before;
+    ASSERT_EQ(lstat(file.c_str(), &before), 0);
+
+    EXPECT_EQ(Rename(file, folder.PathOf("b.txt"), kCollisionFlags), 0);
+
+    EXPECT_EQ(folder.Entries(), (Entries{{"b.txt", "staying"}, {"b (2).txt", "moving"}}));
+    struct stat after;
+    ASSERT_EQ(lstat(folder.PathOf("b (2).txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 1u);
+}
+
+// The private names beside an item, where its old name goes, are ones nobody can guess; one that someone took
+// all the same (in a shared folder, say) is passed over for another, and when none can be had the move fails
+// with a code of its own, the item where it was with the one name it had.
+TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameATakenPrivateNameIsNeverTheItemsOrTheTargets) {
+    constexpr std::uint64_t kGuessed = 7;
+    const struct {
+        const char* name;
+        int guessedTimes;  // how many names in a row are the guessed one (-1: every name)
+        int code;
+        const char* itemAt;
+    } cases[] = {
+        {"guessed once", 1, 0, "b.txt"},
+        {"guessed several times", 5, 0, "b.txt"},
+        {"every name guessed", -1, static_cast<int>(ERROR_CANNOT_MAKE), "a.txt"},
+    };
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemporaryFolder where;
+        const std::string file = where.MakeFile("a.txt", "moving");
+        const std::string guessed = posix_testing::PrivateNameOf(kGuessed);
+        where.MakeFile(guessed, "someone else's");
+        int given = 0;
+        posix_testing::ChoosePrivateNames([&given, &c]() -> std::uint64_t {
+            const int number = given++;
+            return c.guessedTimes < 0 || number < c.guessedTimes ? kGuessed : kGuessed + number;
+        });
+
+        LPVOID handle = nullptr;
+        EXPECT_EQ(ShellRename(file, where.PathOf("b.txt"), kMappingFlags, &handle), c.code);
+        EXPECT_EQ(handle, nullptr) << "a free target: no collision name";
+        SHFreeNameMappings(handle);
+
+        EXPECT_EQ(where.Entries(), (Entries{{c.itemAt, "moving"}, {guessed, "someone else's"}}));
+        EXPECT_EQ(NamesOf(where.PathOf(c.itemAt)), 1u);
+        posix_testing::ChoosePrivateNames(nullptr);
+    }
+}
+
+// A name near the file system's limit moves: the private names do not grow with it.
+TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameANameNearTheLimitMoves) {
+    posix_testing::PretendNoReplaceRenameMissing(true);
+    const std::string longName = std::string(NAME_MAX - 4, 'a') + ".txt";
+    const std::string otherName = std::string(NAME_MAX - 4, 'b') + ".txt";
+    const std::string file = folder.MakeFile(longName, "moving");
+    EXPECT_EQ(Rename(file, folder.PathOf(otherName), kMappingFlags), 0);
+    EXPECT_EQ(folder.Entries(), (Entries{{otherName, "moving"}}));
+    EXPECT_EQ(NamesOf(folder.PathOf(otherName)), 1u);
+}
 
 TEST_F(Win32ShellServicesTest, WithoutANoReplaceRenameAFolderThatCannotMoveLeavesNoReservedName) {
     posix_testing::PretendNoReplaceRenameMissing(true);
