@@ -45,6 +45,33 @@ std::string ScratchFile(const std::string& name) {
     return path;
 }
 
+const char* ShapeSuffix(PathShape shape) {
+    switch (shape) {
+        case PathShape::Short:
+            return "";
+        case PathShape::LongName:
+            return "/name250";
+        case PathShape::Deep:
+            return "/depth50";
+    }
+    return "";
+}
+
+std::string ShapedFile(const std::string& area, const std::string& stem, PathShape shape) {
+    constexpr std::size_t kLongName = 250;
+    constexpr int kDepth = 50;
+    std::string folder = area + ShapeSuffix(shape);
+    if (shape == PathShape::Deep) {
+        for (int level = 1; level <= kDepth; ++level)
+            folder += (level < 10 ? "/l0" : "/l") + std::to_string(level);
+    }
+    std::filesystem::create_directories(ScratchFolder() + "/" + folder);
+    const std::string extension = ".txt";
+    std::string name = stem;
+    if (shape == PathShape::LongName) name.resize(kLongName - extension.size(), 'n');
+    return ScratchFile(folder + "/" + name + extension);
+}
+
 std::u16string WidePath(const std::string& asciiPath) {
     return std::u16string(asciiPath.begin(), asciiPath.end());
 }

@@ -34,6 +34,16 @@ inline ::HostString PluginString(HostString string) {
 const std::string& ScratchFolder();
 // A file of that name in the scratch folder, made with a line of text if it is not there; its path.
 std::string ScratchFile(const std::string& name);
+// Where a measured item lies in the scratch folder: under a short name, under a name of 250 bytes (near the
+// 255 a Linux file system takes, so that the path's own cost shows), or 50 folders deep (under 260 units, so
+// that no long-path form is needed).
+enum class PathShape { Short, LongName, Deep };
+// The part of a benchmark's name that tells the shape: "", "/name250" or "/depth50".
+const char* ShapeSuffix(PathShape shape);
+// The path of the file `stem`.txt in the scratch folder's folder `area`, in that shape, made with a line of
+// text if it is not there.
+std::string ShapedFile(const std::string& area, const std::string& stem, PathShape shape);
+
 // A path as the Windows services take it: zero-terminated UTF-16, ASCII only here.
 std::u16string WidePath(const std::string& asciiPath);
 

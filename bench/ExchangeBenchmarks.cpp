@@ -1,6 +1,6 @@
-// An exchange of two files' names. The floor is three bare renames through a free name.
+// An exchange of two files' names, under short names, under names of 250 bytes and 50 folders deep. The floor
+// is three bare renames through a free name.
 #include <cstdio>
-#include <filesystem>
 
 #include "BareHost.h"
 #include "BenchSupport.h"
@@ -17,16 +17,17 @@ struct Pair {
     std::string second;
 };
 
-Pair Files() {
-    std::filesystem::create_directories(ScratchFolder() + "/exchange");
-    return {ScratchFile("exchange/first.txt"), ScratchFile("exchange/second.txt")};
+Pair Files(PathShape shape) {
+    return {ShapedFile("exchange", "first", shape), ShapedFile("exchange", "second", shape)};
 }
+
+constexpr PathShape kShapes[] = {PathShape::Short, PathShape::LongName, PathShape::Deep};
 
 // The plugin's exchange with either host: the same two files trade places again and again.
 template <typename Host>
-void Exchanges(benchmark::State& state, Host& host) {
+void Exchanges(benchmark::State& state, Host& host, PathShape shape) {
     ConnectHost(host.resolver());
-    const Pair files = Files();
+    const Pair files = Files(shape);
     ::HostObject first = PluginObject(host.makeFolderItem(files.first));
     ::HostObject second = PluginObject(host.makeFolderItem(files.second));
     if (DebugFlag) return Fail(state, "tracing is on");
@@ -35,14 +36,14 @@ void Exchanges(benchmark::State& state, Host& host) {
     }
 }
 
-void WithBareHost(benchmark::State& state) {
+void WithBareHost(benchmark::State& state, PathShape shape) {
     BareHost host;
-    Exchanges(state, host);
+    Exchanges(state, host, shape);
 }
 
-void WithStandInHost(benchmark::State& state) {
+void WithStandInHost(benchmark::State& state, PathShape shape) {
     standin::StandInHost host{2020.02};
-    Exchanges(state, host);
+    Exchanges(state, host, shape);
 }
 
 // A shell path list: the path and one more zero unit after its terminator.
@@ -63,8 +64,8 @@ int Rename(const std::u16string& from, const std::u16string& to, FILEOP_FLAGS fl
 
 // The shell operations of an exchange: onto the taken name (the shell picks a free one and reports it), the
 // second item onto the freed first name, the first item from the picked name onto the second.
-void ServicesOfExchange(benchmark::State& state) {
-    const Pair files = Files();
+void ServicesOfExchange(benchmark::State& state, PathShape shape) {
+    const Pair files = Files(shape);
     const std::u16string first = PathList(WidePath(files.first));
     const std::u16string second = PathList(WidePath(files.second));
     constexpr FILEOP_FLAGS kFlags = FOF_SILENT | FOF_RENAMEONCOLLISION | FOF_NOCONFIRMATION | FOF_NOERRORUI;
@@ -90,9 +91,10 @@ void ServicesOfExchange(benchmark::State& state) {
     }
 }
 
-void FloorOfExchange(benchmark::State& state) {
-    const Pair files = Files();
-    const std::string parked = files.second + ".parked";
+void FloorOfExchange(benchmark::State& state, PathShape shape) {
+    const Pair files = Files(shape);
+    // Where the shell puts the first file: the second's name numbered before its extension.
+    const std::string parked = files.second.substr(0, files.second.size() - 4) + " (2).txt";
     for (auto _ : state) {
         if (std::rename(files.first.c_str(), parked.c_str()) != 0 ||
             std::rename(files.second.c_str(), files.first.c_str()) != 0 ||
@@ -103,10 +105,13 @@ void FloorOfExchange(benchmark::State& state) {
 }
 
 int RegisterExchangeBenchmarks() {
-    Register("exchange/bare", WithBareHost);
-    Register("exchange/standin", WithStandInHost);
-    Register("exchange/services", ServicesOfExchange);
-    Register("exchange/floor", FloorOfExchange);
+    for (const PathShape shape : kShapes) {
+        const std::string name = std::string("exchange") + ShapeSuffix(shape);
+        Register(name + "/bare", WithBareHost, shape);
+        Register(name + "/standin", WithStandInHost, shape);
+        Register(name + "/services", ServicesOfExchange, shape);
+        Register(name + "/floor", FloorOfExchange, shape);
+    }
     return 0;
 }
 

@@ -1,6 +1,6 @@
-// A getter's round trip: the modification time of a file as a host Date or DateTime, in UTC or local time.
-// The floor is what a hand-written program needs for the same calendar fields: stat, then gmtime_r or
-// localtime_r.
+// A getter's round trip: the modification time of a file as a host Date or DateTime, in UTC or local time,
+// and in UTC for a file of a long name and one deep in folders. The floor is what a hand-written program
+// needs for the same calendar fields: stat, then gmtime_r or localtime_r.
 #include <sys/stat.h>
 
 #include <ctime>
@@ -21,18 +21,19 @@ struct GetterCase {
     const char* name;
     Getter getter;
     std::uint32_t utc;
+    PathShape shape;
+
+    std::string FilePath() const { return ShapedFile("getter", "getter", shape); }
 };
 
 const GetterCase kGetterCases[] = {
-    {"Date/UTC", &getModificationDateXKZ, 1},
-    {"Date/local", &getModificationDateXKZ, 0},
-    {"DateTime/UTC", &getModificationDateTimeXKZ, 1},
-    {"DateTime/local", &getModificationDateTimeXKZ, 0},
+    {"Date/UTC", &getModificationDateXKZ, 1, PathShape::Short},
+    {"Date/local", &getModificationDateXKZ, 0, PathShape::Short},
+    {"DateTime/UTC", &getModificationDateTimeXKZ, 1, PathShape::Short},
+    {"DateTime/local", &getModificationDateTimeXKZ, 0, PathShape::Short},
+    {"Date/UTC", &getModificationDateXKZ, 1, PathShape::LongName},
+    {"Date/UTC", &getModificationDateXKZ, 1, PathShape::Deep},
 };
-
-std::string FilePath() {
-    return ScratchFile("getter.txt");
-}
 
 // The calendar fields of the file's modification time, as the getter must hand them to the host.
 std::tm FieldsOf(const std::string& path, bool utc) {
@@ -55,10 +56,10 @@ bool SameFields(const std::int32_t* made, const std::tm& expected) {
 void WithBareHost(benchmark::State& state, GetterCase c) {
     BareHost host;
     ConnectHost(BareHost::resolver());
-    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
+    ::HostObject item = PluginObject(host.makeFolderItem(c.FilePath()));
     if (DebugFlag) return Fail(state, "tracing is on");
     ::HostObject first = c.getter(item, c.utc);
-    if (!first || !SameFields(BareHost::fields(first), FieldsOf(FilePath(), c.utc != 0))) {
+    if (!first || !SameFields(BareHost::fields(first), FieldsOf(c.FilePath(), c.utc != 0))) {
         return Fail(state, "the getter did not answer the file's time");
     }
     BareHost::drop(first);
@@ -72,7 +73,7 @@ void WithBareHost(benchmark::State& state, GetterCase c) {
 void WithStandInHost(benchmark::State& state, GetterCase c) {
     standin::StandInHost host{2020.02};
     ConnectHost(host.resolver());
-    ::HostObject item = PluginObject(host.makeFolderItem(FilePath()));
+    ::HostObject item = PluginObject(host.makeFolderItem(c.FilePath()));
     if (DebugFlag) return Fail(state, "tracing is on");
     for (auto _ : state) {
         ::HostObject result = c.getter(item, c.utc);
@@ -83,7 +84,7 @@ void WithStandInHost(benchmark::State& state, GetterCase c) {
 
 // The Windows services the getter calls for the answer: the file search and the calendar conversion.
 void ServicesOfGetter(benchmark::State& state, GetterCase c) {
-    const std::u16string path = WidePath(FilePath());
+    const std::u16string path = WidePath(c.FilePath());
     for (auto _ : state) {
         WIN32_FIND_DATAW entry;
         HANDLE search = FindFirstFileW(path.c_str(), &entry);
@@ -99,7 +100,7 @@ void ServicesOfGetter(benchmark::State& state, GetterCase c) {
 }
 
 void FloorOfGetter(benchmark::State& state, GetterCase c) {
-    const std::string path = FilePath();
+    const std::string path = c.FilePath();
     for (auto _ : state) {
         struct stat entry;
         if (stat(path.c_str(), &entry) != 0) return Fail(state, "stat failed");
@@ -114,7 +115,7 @@ void FloorOfGetter(benchmark::State& state, GetterCase c) {
 
 int RegisterGetterBenchmarks() {
     for (const GetterCase& c : kGetterCases) {
-        const std::string name = std::string("getter/") + c.name;
+        const std::string name = std::string("getter/") + c.name + ShapeSuffix(c.shape);
         Register(name + "/bare", WithBareHost, c);
         Register(name + "/standin", WithStandInHost, c);
         Register(name + "/services", ServicesOfGetter, c);

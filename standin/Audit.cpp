@@ -8,7 +8,7 @@
 namespace standin {
 namespace {
 
-std::string HoldLine(const std::string& what, const Holds& holds, const std::string& origin) {
+std::string HoldLine(const std::string& what, const Holds& holds, std::string_view origin) {
     std::ostringstream line;
     line << "the plugin holds " << holds.plugin << " reference(s) to " << what;
     if (holds.allowed > 0) line << " (" << holds.allowed << " allowed)";
@@ -22,16 +22,12 @@ std::string HoldLine(const std::string& what, const Holds& holds, const std::str
 AuditReport StandInHost::audit() const {
     AuditReport report;
     report.errors = state_->errors;
-    for (const auto& [id, entry] : state_->objects) {
-        if (entry->holds.alive && entry->holds.plugin > entry->holds.allowed) {
-            report.holds.push_back(HoldLine(state_->describe(*entry), entry->holds, entry->origin));
-        }
-    }
-    for (const auto& [id, entry] : state_->strings) {
-        if (entry->holds.alive && entry->holds.plugin > entry->holds.allowed) {
-            report.holds.push_back(HoldLine(state_->describe(*entry), entry->holds, entry->origin));
-        }
-    }
+    auto held = [&](const auto& entry) {
+        if (entry.holds.alive && entry.holds.plugin > entry.holds.allowed)
+            report.holds.push_back(HoldLine(state_->describe(entry), entry.holds, entry.origin));
+    };
+    state_->objects.ForEach(held);
+    state_->strings.ForEach(held);
     for (const auto& [token, data] : state_->stringData) {
         std::ostringstream line;
         line << "string data from PluginGetStringData not handed back: " << data.length << " bytes in "

@@ -11,7 +11,7 @@ namespace {
 const char* const kDateFieldNames[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
 
 void SetInteger(ObjectEntry& entry, const char* name, std::int32_t value) {
-    entry.properties.at(name).integer = value;
+    entry.properties.At(name).integer = value;
 }
 
 void SetDateFields(ObjectEntry& entry, const DateFields& fields) {
@@ -19,17 +19,18 @@ void SetDateFields(ObjectEntry& entry, const DateFields& fields) {
 }
 
 // The object a constructor entry point was called on, when it is a live object of the constructor's class.
-ObjectEntry* Constructing(HostObject object, const char* className, const char* declaration) {
+// `caller` names the constructor in reports: "Date constructor".
+ObjectEntry* Constructing(HostObject object, const char* className, const char* caller,
+                          const char* declaration) {
     HostState* state = CurrentHost();
     if (!state) return nullptr;
-    const std::string caller = std::string(className) + " constructor";
     if (!object) {
-        state->error(caller + ": called on nil");
+        state->error(std::string(caller) + ": called on nil");
         return nullptr;
     }
     ObjectEntry* entry = state->liveObject(object, caller);
     if (entry && entry->className != className) {
-        state->error(caller + " " + declaration + ": called on " + state->describe(*entry));
+        state->error(std::string(caller) + " " + declaration + ": called on " + state->describe(*entry));
         return nullptr;
     }
     return entry;
@@ -37,20 +38,21 @@ ObjectEntry* Constructing(HostObject object, const char* className, const char* 
 
 void DateWithOffset(HostObject object, std::int32_t year, std::int32_t month, std::int32_t day,
                     std::int32_t hour, std::int32_t minute, std::int32_t second, double gmtOffset) {
-    if (ObjectEntry* date = Constructing(object, "Date", kDateConstructorWithOffset)) {
+    if (ObjectEntry* date = Constructing(object, "Date", "Date constructor", kDateConstructorWithOffset)) {
         ConstructDate(*date, {year, month, day, hour, minute, second}, gmtOffset);
     }
 }
 
 void DateLocal(HostObject object, std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
                std::int32_t minute, std::int32_t second) {
-    if (ObjectEntry* date = Constructing(object, "Date", kDateConstructorLocal)) {
+    if (ObjectEntry* date = Constructing(object, "Date", "Date constructor", kDateConstructorLocal)) {
         ConstructDate(*date, {year, month, day, hour, minute, second}, std::nullopt);
     }
 }
 
 void TimeZoneWithSeconds(HostObject object, std::int32_t secondsFromGMT) {
-    if (ObjectEntry* timeZone = Constructing(object, "TimeZone", kTimeZoneConstructor)) {
+    if (ObjectEntry* timeZone =
+            Constructing(object, "TimeZone", "TimeZone constructor", kTimeZoneConstructor)) {
         ConstructTimeZone(*timeZone, secondsFromGMT);
     }
 }
@@ -58,7 +60,7 @@ void TimeZoneWithSeconds(HostObject object, std::int32_t secondsFromGMT) {
 void DateTimeInZone(HostObject object, std::int32_t year, std::int32_t month, std::int32_t day,
                     std::int32_t hour, std::int32_t minute, std::int32_t second, std::int32_t nanosecond,
                     HostObject timeZone) {
-    ObjectEntry* dateTime = Constructing(object, "DateTime", kDateTimeConstructor);
+    ObjectEntry* dateTime = Constructing(object, "DateTime", "DateTime constructor", kDateTimeConstructor);
     if (!dateTime) return;
     HostState& state = *CurrentHost();
     ObjectEntry* zone = state.liveObject(timeZone, "DateTime constructor");
@@ -97,11 +99,14 @@ void ConstructDate(ObjectEntry& date, const DateFields& fields, std::optional<do
     date.constructed = std::move(call);
     SetDateFields(date, fields);
     double offset = gmtOffset.value_or(kLocalTimeOffset);
+    date.offsetCertain = true;
     if (offset == kLocalTimeOffset) {
-        offset =
-            LocalOffsetSecondsAt(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]) / 3600.0;
+        const LocalOffset local =
+            LocalOffsetOf(fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]);
+        offset = local.seconds / 3600.0;
+        date.offsetCertain = !local.mayNameTwoInstants;
     }
-    date.properties.at("GMTOffset").real = offset;
+    date.properties.At("GMTOffset").real = offset;
 }
 
 void ConstructTimeZone(ObjectEntry& timeZone, std::int32_t secondsFromGMT) {
@@ -120,11 +125,11 @@ void ConstructDateTime(HostState& state, ObjectEntry& dateTime, const DateFields
     SetDateFields(dateTime, fields);
     SetInteger(dateTime, "Nanosecond", nanosecond);
 
-    PropertySlot& zone = dateTime.properties.at("TimeZone");
+    PropertySlot& zone = dateTime.properties.At("TimeZone");
     if (timeZone) state.take(*timeZone, Holder::Host);
     HostObject previous = zone.object;
     zone.object = timeZone ? timeZone->handle() : nullptr;
-    if (previous) state.drop(*state.objectByHandle.at(previous), Holder::Host, "DateTime constructor");
+    if (previous) state.drop(state.objectByHandle.at(previous), Holder::Host, "DateTime constructor");
 }
 
 namespace services {

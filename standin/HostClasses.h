@@ -14,7 +14,7 @@ struct HostProperty {
 };
 
 struct HostClass {
-    const char* name;
+    std::string_view name;
     std::vector<HostProperty> properties;
 };
 

@@ -1,8 +1,10 @@
 #include "HostState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 #include "HostClasses.h"
 
@@ -14,8 +16,8 @@ HostState* gCurrentHost = nullptr;
 constexpr std::size_t kTextHead = 8;  // keeps the text aligned and its preceding byte inside the block
 constexpr std::size_t kTextTail = 8;  // room for a zero unit of any width
 constexpr std::uint8_t kUnterminatedFill = 0x5A;
-constexpr std::size_t kRememberedReleases = 4096;
-constexpr std::size_t kPreviewBytes = 64;
+// Enough for a use after release to be told in any test, few enough to keep a host of many calls small.
+constexpr std::size_t kRememberedReleases = 256;
 
 std::string Quoted(std::string_view utf8) {
     std::string out = "\"";
@@ -77,21 +79,21 @@ bool Drop(HostState& state, Entry& entry, Holder holder, std::string_view servic
 // The live entry for a handle the plugin passed, or null: quietly for a null handle, with an error for a
 // handle this host never made (`kind` names what it should have been) and for one already released.
 template <typename Entry>
-Entry* Live(HostState& state, const std::unordered_map<const void*, Entry*>& byHandle, const void* handle,
-            std::string_view service, const char* kind) {
+Entry* Live(HostState& state, const EntryIndex<Entry>& byHandle, const void* handle, std::string_view service,
+            const char* kind) {
     if (!handle) return nullptr;
-    auto found = byHandle.find(handle);
-    if (found == byHandle.end()) {
+    Entry* found = byHandle.find(handle);
+    if (!found) {
         std::ostringstream message;
         message << service << ": " << handle << " is not " << kind << " of this host";
         state.error(message.str());
         return nullptr;
     }
-    if (!found->second->holds.alive) {
-        state.error(std::string(service) + ": " + state.describe(*found->second) + " used after its release");
+    if (!found->holds.alive) {
+        state.error(std::string(service) + ": " + state.describe(*found) + " used after its release");
         return nullptr;
     }
-    return found->second;
+    return found;
 }
 
 }  // namespace
@@ -138,9 +140,44 @@ TextStorage MakeTextStorage(std::string_view bytes, StringShape shape) {
     return storage;
 }
 
+void PropertySlots::Add(std::string_view name, PropertyType type) {
+    if (count_ == kMost) throw std::length_error("stand-in host: a class of more than eight properties");
+    slots_[count_].first = name;
+    slots_[count_].second.type = type;
+    ++count_;
+}
+
+PropertySlot* PropertySlots::Find(std::string_view name) {
+    for (std::size_t looked = 0, at = next_; looked < count_; ++looked, at = at + 1 == count_ ? 0 : at + 1) {
+        const std::string_view own = slots_[at].first;
+        // Most names differ in their length or first letter.
+        if (own.size() == name.size() && !name.empty() && own[0] == name[0] && own == name) {
+            next_ = at + 1 == count_ ? 0 : at + 1;
+            return &slots_[at].second;
+        }
+    }
+    return nullptr;
+}
+
+const PropertySlot* PropertySlots::Find(std::string_view name) const {
+    return const_cast<PropertySlots*>(this)->Find(name);
+}
+
+PropertySlot& PropertySlots::At(std::string_view name) {
+    if (PropertySlot* slot = Find(name)) return *slot;
+    throw std::out_of_range("stand-in host: no property " + std::string(name));
+}
+
 std::string_view StringEntry::data() const {
-    if (!storage.text) return std::string_view(releasedBytes);
+    if (!storage.text) return std::string_view(releasedBytes.data(), releasedLength);
     return std::string_view(reinterpret_cast<const char*>(storage.text), length);
+}
+
+HostState::HostState(std::optional<double> hostVersion) : version(hostVersion) {
+    // Room for the remembered releases and as many live entries, so that a host of many calls is not
+    // rehashed as it goes.
+    stringByHandle.reserve(2 * kRememberedReleases);
+    objectByHandle.reserve(2 * kRememberedReleases);
 }
 
 bool HostState::offers(Service service) const {
@@ -156,19 +193,17 @@ StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding,
                                   std::string_view origin, Holder holder) {
     auto entry = std::make_unique<StringEntry>();
     entry->id = nextId++;
-    entry->record.reset(new std::uintptr_t[kStringRecordWords]());
     entry->storage = MakeTextStorage(bytes, shape);
     entry->length = bytes.size();
     entry->shape = shape;
-    entry->origin = std::string(origin);
+    entry->origin = origin;
     entry->record[kRecordTextWord] = reinterpret_cast<std::uintptr_t>(entry->storage.text - 1);
     entry->record[kRecordEncodingWord] = encoding;
     entry->record[kRecordLengthWord] = static_cast<std::uintptr_t>(bytes.size());
     Take(*entry, holder);
     StoreHolds(*entry);
-    StringEntry& result = *entry;
-    stringByHandle[result.handle()] = &result;
-    strings[result.id] = std::move(entry);
+    StringEntry& result = strings.Add(std::move(entry));
+    stringByHandle.insert(result.handle(), &result);
     return result;
 }
 
@@ -188,13 +223,12 @@ ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view o
     auto entry = std::make_unique<ObjectEntry>();
     entry->id = nextId++;
     entry->className = hostClass.name;
-    entry->origin = std::string(origin);
+    entry->origin = origin;
     for (const HostProperty& property : hostClass.properties)
-        entry->properties[property.name].type = property.type;
+        entry->properties.Add(property.name, property.type);
     Take(*entry, holder);
-    ObjectEntry& result = *entry;
-    objectByHandle[result.handle()] = &result;
-    objects[result.id] = std::move(entry);
+    ObjectEntry& result = objects.Add(std::move(entry));
+    objectByHandle.insert(result.handle(), &result);
     return result;
 }
 
@@ -228,10 +262,12 @@ void HostState::drop(ObjectEntry& entry, Holder holder, std::string_view service
 
 void HostState::release(StringEntry& entry) {
     entry.holds.alive = false;
-    entry.releasedBytes = std::string(entry.data().substr(0, kPreviewBytes));
+    const std::string_view start = entry.data().substr(0, kPreviewBytes);
+    std::memcpy(entry.releasedBytes.data(), start.data(), start.size());
+    entry.releasedLength = start.size();
     // Freeing the text now lets a memory checker catch a read through the record after the release.
     entry.storage = TextStorage{};
-    releasedStrings.push_back(entry.id);
+    releasedStrings.push_back(&entry);
     forgetOldReleases();
 }
 
@@ -241,30 +277,30 @@ void HostState::release(ObjectEntry& entry) {
         if (slot.string) {
             HostString held = slot.string;
             slot.string = nullptr;
-            drop(*stringByHandle.at(held), Holder::Host, "release of " + entry.className);
+            drop(stringByHandle.at(held), Holder::Host, "release of " + std::string(entry.className));
         }
         if (slot.object) {
             HostObject held = slot.object;
             slot.object = nullptr;
-            drop(*objectByHandle.at(held), Holder::Host, "release of " + entry.className);
+            drop(objectByHandle.at(held), Holder::Host, "release of " + std::string(entry.className));
         }
     }
-    releasedObjects.push_back(entry.id);
+    releasedObjects.push_back(&entry);
     forgetOldReleases();
 }
 
 void HostState::forgetOldReleases() {
     while (releasedStrings.size() > kRememberedReleases) {
-        auto found = strings.find(releasedStrings.front());
+        StringEntry* oldest = releasedStrings.front();
         releasedStrings.pop_front();
-        stringByHandle.erase(found->second->handle());
-        strings.erase(found);
+        stringByHandle.erase(oldest->handle());
+        strings.Forget(*oldest);
     }
     while (releasedObjects.size() > kRememberedReleases) {
-        auto found = objects.find(releasedObjects.front());
+        ObjectEntry* oldest = releasedObjects.front();
         releasedObjects.pop_front();
-        objectByHandle.erase(found->second->handle());
-        objects.erase(found);
+        objectByHandle.erase(oldest->handle());
+        objects.Forget(*oldest);
     }
 }
 
@@ -283,7 +319,13 @@ std::string HostState::describe(const ObjectEntry& entry) const {
     if (!entry.properties.empty()) {
         out << " {";
         const char* separator = "";
-        for (const auto& [name, slot] : entry.properties) {
+        // By name, as a reader looks them up.
+        std::vector<const PropertySlots::Named*> sorted;
+        for (const PropertySlots::Named& named : entry.properties) sorted.push_back(&named);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const PropertySlots::Named* named : sorted) {
+            const auto& [name, slot] = *named;
             out << separator << name << '=';
             separator = ", ";
             switch (slot.type) {
@@ -294,18 +336,15 @@ std::string HostState::describe(const ObjectEntry& entry) const {
                     out << slot.real;
                     break;
                 case PropertyType::String: {
-                    auto held = stringByHandle.find(slot.string);
-                    out << (held == stringByHandle.end()
-                                ? std::string("nil")
-                                : Preview(held->second->data(), held->second->encoding()));
+                    const StringEntry* held = stringByHandle.find(slot.string);
+                    out << (held ? Preview(held->data(), held->encoding()) : std::string("nil"));
                     break;
                 }
                 case PropertyType::Object: {
-                    auto held = objectByHandle.find(slot.object);
-                    if (held == objectByHandle.end()) {
-                        out << "nil";
+                    if (const ObjectEntry* held = objectByHandle.find(slot.object)) {
+                        out << held->className << " #" << held->id;
                     } else {
-                        out << held->second->className << " #" << held->second->id;
+                        out << "nil";
                     }
                     break;
                 }

@@ -2,6 +2,7 @@
 // asked, and the errors seen. The service entry points reach it through CurrentHost().
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +29,9 @@ inline constexpr std::size_t kRecordHoldsWord = 0;     // plugin and host holds 
 inline constexpr std::size_t kRecordTextWord = 1;      // address one byte before the first text byte
 inline constexpr std::size_t kRecordEncodingWord = 2;  // the string's TextEncoding
 inline constexpr std::size_t kRecordLengthWord = 3;    // text length in bytes
+
+// The bytes of a string that reports show.
+inline constexpr std::size_t kPreviewBytes = 64;
 
 // The StringDataRecord that PluginGetStringData fills: five pointer-sized words.
 inline constexpr std::size_t kStringDataWords = 5;
@@ -57,15 +62,19 @@ TextStorage MakeTextStorage(std::string_view bytes, StringShape shape);
 
 struct StringEntry {
     std::uint64_t id = 0;
-    std::unique_ptr<std::uintptr_t[]> record;  // the HostString handle
-    TextStorage storage;                       // emptied when the string is released
+    // The record the HostString handle points to; the plugin reads it and the host writes it through the
+    // handle, also where the entry is seen as const.
+    mutable std::array<std::uintptr_t, kStringRecordWords> record{};
+    TextStorage storage;  // emptied when the string is released
     std::size_t length = 0;
     StringShape shape;
-    std::string origin;
+    std::string_view origin;  // a service's name or the test's: text that lives as long as the program
     Holds holds;
-    std::string releasedBytes;  // the first bytes, kept for reports once the storage is gone
+    // The first bytes, kept for reports once the storage is gone.
+    std::array<char, kPreviewBytes> releasedBytes{};
+    std::size_t releasedLength = 0;
 
-    HostString handle() const { return record.get(); }
+    HostString handle() const { return record.data(); }
     TextEncoding encoding() const { return static_cast<TextEncoding>(record[kRecordEncodingWord]); }
     std::string_view data() const;
 };
@@ -81,21 +90,129 @@ struct PropertySlot {
     bool failRead = false;
 };
 
+// The properties of an object, in the order of its class; each named by its class's text.
+class PropertySlots {
+  public:
+    using Named = std::pair<std::string_view, PropertySlot>;
+    // Properties of a class, at most: a DateTime's eight.
+    static constexpr std::size_t kMost = 8;
+
+    // Throws std::length_error past kMost.
+    void Add(std::string_view name, PropertyType type);
+    // Null when the object has no property of that name.
+    PropertySlot* Find(std::string_view name);
+    const PropertySlot* Find(std::string_view name) const;
+    // Throws std::out_of_range when the object has no property of that name.
+    PropertySlot& At(std::string_view name);
+
+    bool empty() const { return count_ == 0; }
+    Named* begin() { return slots_.data(); }
+    Named* end() { return slots_.data() + count_; }
+    const Named* begin() const { return slots_.data(); }
+    const Named* end() const { return slots_.data() + count_; }
+
+  private:
+    std::array<Named, kMost> slots_{};
+    std::size_t count_ = 0;
+    // Where the next look begins: after the property found last, since properties are mostly asked for in
+    // the order of their class.
+    mutable std::size_t next_ = 0;
+};
+
 struct ObjectEntry {
     std::uint64_t id = 0;
-    std::string className;
-    std::string origin;
+    std::string_view className;  // the class's own text
+    std::string_view origin;     // a service's name or the test's: text that lives as long as the program
     Holds holds;
-    std::map<std::string, PropertySlot, std::less<>> properties;
+    PropertySlots properties;
     std::vector<PropertyWrite> writes;
     std::optional<ConstructorCall> constructed;
+    // A Date made from local fields: false where they may name two instants, and its offset is the earlier's.
+    bool offsetCertain = true;
     // FolderItem: the path as REALpathFromFolderItem hands it out.
     std::string pathBytes;
     TextEncoding pathEncoding = kEncodingUTF8;
     StringShape pathShape;
     std::int32_t pathRequests = 0;
 
-    HostObject handle() { return this; }
+    HostObject handle() const { return const_cast<ObjectEntry*>(this); }
+};
+
+// Entries of one kind in the order they were made (by increasing id); a forgotten one leaves a hole, and the
+// holes are dropped as they pile up.
+template <typename Entry>
+class EntriesInOrder {
+  public:
+    Entry& Add(std::unique_ptr<Entry> entry) {
+        const std::uint64_t id = entry->id;
+        slots_.push_back(Slot{id, std::move(entry)});
+        return *slots_.back().entry;
+    }
+    // Destroys the entry.
+    void Forget(const Entry& entry) {
+        auto place = std::lower_bound(slots_.begin(), slots_.end(), entry.id,
+                                      [](const Slot& slot, std::uint64_t id) { return slot.id < id; });
+        if (place == slots_.end() || place->entry.get() != &entry) return;
+        place->entry.reset();
+        ++holes_;
+        while (!slots_.empty() && !slots_.front().entry) {
+            slots_.pop_front();
+            --holes_;
+        }
+        if (holes_ > slots_.size() / 2 + kHolesKept) {
+            slots_.erase(
+                std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.entry; }),
+                slots_.end());
+            holes_ = 0;
+        }
+    }
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const Slot& slot : slots_) {
+            if (slot.entry) visit(*slot.entry);
+        }
+    }
+
+  private:
+    struct Slot {
+        std::uint64_t id;
+        std::unique_ptr<Entry> entry;  // null once forgotten
+    };
+    static constexpr std::size_t kHolesKept = 64;
+    std::deque<Slot> slots_;
+    std::size_t holes_ = 0;
+};
+
+// Entries of one kind by their handles. The entry found last is kept at hand, since a caller mostly asks
+// about one object or string several times in a row.
+template <typename Entry>
+class EntryIndex {
+  public:
+    void reserve(std::size_t count) { byHandle_.reserve(count); }
+    void insert(const void* handle, Entry* entry) { byHandle_[handle] = entry; }
+    void erase(const void* handle) {
+        byHandle_.erase(handle);
+        if (lastHandle_ == handle) lastHandle_ = nullptr;
+    }
+    // Null for a handle of no entry.
+    Entry* find(const void* handle) const {
+        if (handle && handle == lastHandle_) return lastEntry_;
+        auto found = byHandle_.find(handle);
+        if (found == byHandle_.end()) return nullptr;
+        lastHandle_ = handle;
+        lastEntry_ = found->second;
+        return found->second;
+    }
+    // Throws std::out_of_range for a handle of no entry.
+    Entry& at(const void* handle) const {
+        if (Entry* entry = find(handle)) return *entry;
+        throw std::out_of_range("stand-in host: no entry for a handle");
+    }
+
+  private:
+    std::unordered_map<const void*, Entry*> byHandle_;
+    mutable const void* lastHandle_ = nullptr;
+    mutable Entry* lastEntry_ = nullptr;
 };
 
 // Data handed out by PluginGetStringData until PluginDisposeStringData takes them back.
@@ -114,7 +231,7 @@ struct ServiceState {
 };
 
 struct HostState {
-    explicit HostState(std::optional<double> hostVersion) : version(hostVersion) {}
+    explicit HostState(std::optional<double> hostVersion);
 
     std::optional<double> version;
     std::array<ServiceState, kServiceCount> services{};
@@ -128,12 +245,12 @@ struct HostState {
 
     // Entries by creation order and by handle. Released entries stay known for a while, so that a use after
     // release is reported as such; the oldest released ones are forgotten beyond kRememberedReleases.
-    std::map<std::uint64_t, std::unique_ptr<StringEntry>> strings;
-    std::map<std::uint64_t, std::unique_ptr<ObjectEntry>> objects;
-    std::unordered_map<const void*, StringEntry*> stringByHandle;
-    std::unordered_map<const void*, ObjectEntry*> objectByHandle;
-    std::deque<std::uint64_t> releasedStrings;
-    std::deque<std::uint64_t> releasedObjects;
+    EntriesInOrder<StringEntry> strings;
+    EntriesInOrder<ObjectEntry> objects;
+    EntryIndex<StringEntry> stringByHandle;
+    EntryIndex<ObjectEntry> objectByHandle;
+    std::deque<StringEntry*> releasedStrings;  // in the order released
+    std::deque<ObjectEntry*> releasedObjects;
     std::map<std::uint64_t, StringDataEntry> stringData;  // by token
     std::uint64_t nextId = 1;
 

@@ -23,13 +23,12 @@ void RuntimeRaiseException(HostObject exception) {
     if (!entry) return;
     RaisedException raised;
     raised.instance = exception;
-    raised.className = entry->className;
-    auto message = entry->properties.find(std::string_view("Message"));
-    if (message != entry->properties.end() && message->second.string) {
-        raised.message = state->utf8Text(*state->stringByHandle.at(message->second.string));
-    }
-    auto errorNumber = entry->properties.find(std::string_view("ErrorNumber"));
-    if (errorNumber != entry->properties.end()) raised.errorNumber = errorNumber->second.integer;
+    raised.className = std::string(entry->className);
+    const PropertySlot* message = entry->properties.Find("Message");
+    if (message && message->string)
+        raised.message = state->utf8Text(state->stringByHandle.at(message->string));
+    if (const PropertySlot* errorNumber = entry->properties.Find("ErrorNumber"))
+        raised.errorNumber = errorNumber->integer;
     state->take(*entry, Holder::Host);
     state->raised.push_back(std::move(raised));
 }

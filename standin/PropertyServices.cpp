@@ -6,9 +6,8 @@ namespace standin::services {
 namespace {
 
 PropertySlot* SlotOf(ObjectEntry& entry, const char* name, PropertyType type) {
-    auto found = entry.properties.find(std::string_view(name));
-    if (found == entry.properties.end() || found->second.type != type) return nullptr;
-    return &found->second;
+    PropertySlot* slot = entry.properties.Find(name);
+    return slot && slot->type == type ? slot : nullptr;
 }
 
 // The object a property service works on; null (with an error for a bad handle or name) when there is none.
@@ -104,7 +103,7 @@ std::uint8_t REALSetPropValueString(HostObject object, const char* name, HostStr
     if (string) state->take(*string, Holder::Host);
     HostString previous = slot->string;
     slot->string = value;
-    if (previous) state->drop(*state->stringByHandle.at(previous), Holder::Host, "REALSetPropValueString");
+    if (previous) state->drop(state->stringByHandle.at(previous), Holder::Host, "REALSetPropValueString");
     return 1;
 }
 

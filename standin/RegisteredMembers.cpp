@@ -97,6 +97,7 @@ class RecordReader {
         method.function = entry(record, 0);
         method.setter = entry(record, 1);
         method.declaration = text(record, 2, what + " declaration");
+        method.form = CallFormOf(method.declaration);
         const std::string where = what + " \"" + method.declaration + "\"";
         method.flags = value(record, 3, where + " flags");
         if (!method.function && !method.setter) problem(where + " has neither function nor setter");
@@ -216,28 +217,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// The parameters of a call form: the extended object (passed as self) and an assigned value are not counted.
-struct CallForm {
-    std::size_t arguments = 0;
-    bool assigns = false;
-    bool returnsValue = false;
-};
-
-CallForm FormOf(std::string_view declaration) {
-    const ParsedDeclaration parsed = ParseDeclaration(declaration);
-    CallForm form;
-    for (const std::string& parameter : parsed.parameters) {
-        if (StartsWith(parameter, "extends ")) continue;
-        if (StartsWith(parameter, "assigns ")) {
-            form.assigns = true;
-            continue;
-        }
-        ++form.arguments;
-    }
-    form.returnsValue = !parsed.returnType.empty();
-    return form;
-}
-
 [[noreturn]] void Misfit(std::string_view declaration, const char* why) {
     throw std::invalid_argument("\"" + std::string(declaration) + "\": " + why);
 }
@@ -250,6 +229,21 @@ std::size_t MethodRecordSize(RecordLayout layout) {
 
 std::size_t PropertyRecordSize(RecordLayout layout) {
     return (layout == RecordLayout::Current ? kPropertyWords : kOldPropertyWords) * kWord;
+}
+
+CallForm CallFormOf(std::string_view declaration) {
+    const ParsedDeclaration parsed = ParseDeclaration(declaration);
+    CallForm form;
+    for (const std::string& parameter : parsed.parameters) {
+        if (StartsWith(parameter, "extends ")) continue;
+        if (StartsWith(parameter, "assigns ")) {
+            form.assigns = true;
+            continue;
+        }
+        ++form.arguments;
+    }
+    form.returnsValue = !parsed.returnType.empty();
+    return form;
 }
 
 ParsedDeclaration ParseDeclaration(std::string_view declaration) {
@@ -350,7 +344,7 @@ const RegisteredProperty& RegisteredMembers::booleanProperty(std::string_view na
 HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObject self,
                                          std::uint32_t utc) const {
     const RegisteredMethod& found = method(declaration);
-    const CallForm form = FormOf(declaration);
+    const CallForm& form = found.form;
     if (form.assigns || !form.returnsValue || form.arguments != 1)
         Misfit(declaration, "is not a getter with one argument");
     if (!found.function) Misfit(declaration, "has no function");
@@ -359,7 +353,7 @@ HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObjec
 
 HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObject self) const {
     const RegisteredMethod& found = method(declaration);
-    const CallForm form = FormOf(declaration);
+    const CallForm& form = found.form;
     if (form.assigns || !form.returnsValue || form.arguments != 0)
         Misfit(declaration, "is not a getter without arguments");
     if (!found.function) Misfit(declaration, "has no function");
@@ -369,7 +363,7 @@ HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObjec
 void RegisteredMembers::callSetter(std::string_view declaration, HostObject self, std::uint32_t utc,
                                    HostObject value) const {
     const RegisteredMethod& found = method(declaration);
-    const CallForm form = FormOf(declaration);
+    const CallForm& form = found.form;
     void* setter = nullptr;
     if (form.assigns) {
         // A module entry of the setter form: its function takes the assigned value last.
@@ -387,7 +381,7 @@ void RegisteredMembers::callSetter(std::string_view declaration, HostObject self
 std::int32_t RegisteredMembers::callFunction(std::string_view declaration, HostObject first,
                                              HostObject second) const {
     const RegisteredMethod& found = method(declaration);
-    const CallForm form = FormOf(declaration);
+    const CallForm& form = found.form;
     if (form.assigns || !form.returnsValue || form.arguments != 2)
         Misfit(declaration, "is not a function of two arguments");
     if (!found.function) Misfit(declaration, "has no function");

@@ -31,6 +31,14 @@ struct RegisteredAttribute {
     std::string value;
 };
 
+// How a declaration is called: its parameters besides the extended object (passed as self) and an assigned
+// value, whether it assigns a value and whether it returns one.
+struct CallForm {
+    std::size_t arguments = 0;
+    bool assigns = false;
+    bool returnsValue = false;
+};
+
 struct RegisteredMethod {
     const void* record = nullptr;
     void* function = nullptr;  // for a member with a setter, the getter
@@ -38,6 +46,7 @@ struct RegisteredMethod {
     std::string declaration;
     std::uint32_t flags = 0;
     std::vector<RegisteredAttribute> attributes;  // always empty in the old layout
+    CallForm form;                                // of the declaration, read once
 };
 
 struct RegisteredProperty {
@@ -132,5 +141,6 @@ struct ParsedDeclaration {
     std::string returnType;
 };
 ParsedDeclaration ParseDeclaration(std::string_view declaration);
+CallForm CallFormOf(std::string_view declaration);
 
 }  // namespace standin

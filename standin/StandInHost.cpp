@@ -35,13 +35,11 @@ const HostClass& ClassNamed(std::string_view name) {
 }
 
 StringEntry* FindStringEntry(const HostState& state, const void* handle) {
-    auto found = state.stringByHandle.find(handle);
-    return found == state.stringByHandle.end() ? nullptr : found->second;
+    return state.stringByHandle.find(handle);
 }
 
 ObjectEntry* FindObjectEntry(const HostState& state, const void* handle) {
-    auto found = state.objectByHandle.find(handle);
-    return found == state.objectByHandle.end() ? nullptr : found->second;
+    return state.objectByHandle.find(handle);
 }
 
 ObjectEntry& ObjectOf(const HostState& state, HostObject object) {
@@ -70,17 +68,16 @@ Holds& HoldsOf(const HostState& state, void* handle) {
 }
 
 const PropertySlot* SlotOf(const ObjectEntry& entry, std::string_view name, PropertyType type) {
-    auto found = entry.properties.find(name);
-    if (found == entry.properties.end() || found->second.type != type) return nullptr;
-    return &found->second;
+    const PropertySlot* slot = entry.properties.Find(name);
+    return slot && slot->type == type ? slot : nullptr;
 }
 
 PropertySlot& IntegerSlot(ObjectEntry& entry, std::string_view name) {
-    auto found = entry.properties.find(name);
-    if (found == entry.properties.end() || found->second.type != PropertyType::Integer) {
-        Unknown(("integer property of " + entry.className).c_str(), name);
+    PropertySlot* slot = entry.properties.Find(name);
+    if (!slot || slot->type != PropertyType::Integer) {
+        Unknown(("integer property of " + std::string(entry.className)).c_str(), name);
     }
-    return found->second;
+    return *slot;
 }
 
 std::string Converted(std::string_view utf8, TextEncoding encoding) {
@@ -136,7 +133,7 @@ const std::vector<Registration>& StandInHost::registrations() const {
 }
 
 void StandInHost::withdrawClass(std::string_view className) {
-    state_->withdrawnClasses.insert(ClassNamed(className).name);
+    state_->withdrawnClasses.insert(std::string(ClassNamed(className).name));
 }
 
 void StandInHost::withdrawConstructor(std::string_view declaration) {
@@ -231,7 +228,7 @@ void StandInHost::allowPluginHold(void* objectOrString, std::int32_t count) {
 }
 
 std::string StandInHost::className(HostObject object) const {
-    return ObjectOf(*state_, object).className;
+    return std::string(ObjectOf(*state_, object).className);
 }
 
 std::optional<std::int32_t> StandInHost::integerProperty(HostObject object, std::string_view name) const {
@@ -265,10 +262,14 @@ std::optional<ConstructorCall> StandInHost::constructorCall(HostObject object) c
 
 std::vector<HostObject> StandInHost::instances(std::string_view className) const {
     std::vector<HostObject> found;
-    for (auto& [id, entry] : state_->objects) {
-        if (entry->className == className) found.push_back(entry->handle());
-    }
+    state_->objects.ForEach([&](const ObjectEntry& entry) {
+        if (entry.className == className) found.push_back(entry.handle());
+    });
     return found;
+}
+
+bool StandInHost::offsetIsCertain(HostObject date) const {
+    return ObjectOf(*state_, date).offsetCertain;
 }
 
 std::int32_t StandInHost::pathRequests(HostObject folderItem) const {
@@ -301,7 +302,7 @@ TextEncoding StandInHost::encoding(HostString string) const {
 
 std::vector<HostString> StandInHost::strings() const {
     std::vector<HostString> all;
-    for (auto& [id, entry] : state_->strings) all.push_back(entry->handle());
+    state_->strings.ForEach([&](const StringEntry& entry) { all.push_back(entry.handle()); });
     return all;
 }
 

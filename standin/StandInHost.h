@@ -76,7 +76,7 @@ struct PropertyWrite {
 
 // The arguments a constructor entry point was called with.
 struct ConstructorCall {
-    std::string declaration;
+    std::string_view declaration;        // one of the constructor texts above
     std::vector<std::int32_t> integers;  // in the order of the declaration
     std::optional<double> gmtOffset;     // the 7-argument Date constructor only
     HostObject timeZone = nullptr;       // the DateTime constructor only
@@ -167,6 +167,9 @@ class StandInHost {
     HostObject objectProperty(HostObject object, std::string_view name) const;
     const std::vector<PropertyWrite>& writes(HostObject object) const;
     std::optional<ConstructorCall> constructorCall(HostObject object) const;
+    // False for a Date made from local fields that may name two instants (in a repeated hour): its GMTOffset
+    // is the earlier instant's, whichever was meant (standin/LocalTime.h).
+    bool offsetIsCertain(HostObject date) const;
     std::vector<HostObject> instances(std::string_view className) const;  // made so far, in order
     std::int32_t pathRequests(HostObject folderItem) const;
     const std::vector<RaisedException>& raised() const;

@@ -1,6 +1,6 @@
 #include "tools/DateText.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace filetime_tool {
@@ -272,24 +272,62 @@ std::optional<DateInput> ParseDateText(std::string_view text, std::int64_t nowSe
     return input;
 }
 
-std::string FormatOffset(std::int32_t offsetSeconds) {
-    const char sign = offsetSeconds < 0 ? '-' : '+';
-    const long magnitude = std::labs(static_cast<long>(offsetSeconds));
-    char text[32];
-    if (magnitude % 60 != 0) {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld:%02ld", sign, magnitude / 3600, magnitude / 60 % 60,
-                      magnitude % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%c%02ld:%02ld", sign, magnitude / 3600, magnitude / 60 % 60);
+namespace {
+
+// Writes the number in at least `width` digits, zeros in front (after the sign of a negative one), as
+// printf's "%0*ld" writes it; returns the end of what it wrote. `out` has room for 24 characters.
+char* PutPadded(char* out, long value, int width) {
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, std::labs(value));
+    const auto count = static_cast<int>(written.ptr - digits);
+    if (value < 0) {
+        *out++ = '-';
+        --width;
     }
-    return text;
+    for (int zeros = width - count; zeros > 0; --zeros) *out++ = '0';
+    for (const char* digit = digits; digit < written.ptr; ++digit) *out++ = *digit;
+    return out;
+}
+
+// "+hh:mm", or "+hh:mm:ss" for an offset with seconds; `out` has room for 80 characters.
+char* PutOffset(char* out, std::int32_t offsetSeconds) {
+    const long magnitude = std::labs(static_cast<long>(offsetSeconds));
+    *out++ = offsetSeconds < 0 ? '-' : '+';
+    out = PutPadded(out, magnitude / 3600, 2);
+    *out++ = ':';
+    out = PutPadded(out, magnitude / 60 % 60, 2);
+    if (magnitude % 60 != 0) {
+        *out++ = ':';
+        out = PutPadded(out, magnitude % 60, 2);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Written by hand: snprintf costs thousands of instructions a call, and get prints up to six for each path.
+std::string FormatOffset(std::int32_t offsetSeconds) {
+    char text[80];
+    return std::string(text, PutOffset(text, offsetSeconds));
 }
 
 std::string FormatIso8601(const CalendarFields& fields, std::int32_t offsetSeconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", fields.year, fields.month, fields.day,
-                  fields.hour, fields.minute, fields.second);
-    return text + FormatOffset(offsetSeconds);
+    std::string text;
+    AppendIso8601(text, fields, offsetSeconds);
+    return text;
+}
+
+void AppendIso8601(std::string& text, const CalendarFields& fields, std::int32_t offsetSeconds) {
+    char written[240];
+    char* out = PutPadded(written, fields.year, 4);
+    const std::int32_t rest[5] = {fields.month, fields.day, fields.hour, fields.minute, fields.second};
+    const char separators[5] = {'-', '-', 'T', ':', ':'};
+    for (int at = 0; at < 5; ++at) {
+        *out++ = separators[at];
+        out = PutPadded(out, rest[at], 2);
+    }
+    out = PutOffset(out, offsetSeconds);
+    text.append(written, out);
 }
 
 }  // namespace filetime_tool

@@ -43,6 +43,8 @@ CalendarFields UtcFieldsOfSeconds(std::int64_t seconds);
 // ISO 8601 with the offset from UTC, e.g. 2021-03-04T05:06:07+01:00; an offset with seconds (a zone's
 // local mean time before standard time, say) as +00:19:32.
 std::string FormatIso8601(const CalendarFields& fields, std::int32_t offsetSeconds);
+// The same, at the end of `out`.
+void AppendIso8601(std::string& out, const CalendarFields& fields, std::int32_t offsetSeconds);
 // The offset alone: +01:00, -05:00, +00:19:32.
 std::string FormatOffset(std::int32_t offsetSeconds);
 

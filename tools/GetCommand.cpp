@@ -82,6 +82,7 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
             path = ExistingItemPath(operand, true);
             // Every reading of the path first, so that a failure leaves no half report behind.
             std::vector<std::optional<DateReading>> readings;
+            readings.reserve(members.size());
             for (const FolderItemDateMember& member : members)
                 readings.push_back(session.readTime(member, path, request.utc));
             // An item whose every member reads nil is one the platform does not find; where only some
@@ -108,11 +109,18 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
                 for (const std::optional<DateReading>& reading : readings) out << DateText(reading) << '\n';
                 return;
             }
-            out << path << '\n';
+            // The path's report is written whole, in one call.
+            std::string report = path + '\n';
+            report.reserve(report.size() + members.size() * (width + 40));
             for (std::size_t m = 0; m < members.size(); ++m) {
-                out << "  " << members[m].name << std::string(width + 2 - members[m].name.size(), ' ')
-                    << DateText(readings[m]) << '\n';
+                report.append("  ").append(members[m].name).append(width + 2 - members[m].name.size(), ' ');
+                if (readings[m])
+                    AppendIso8601(report, readings[m]->fields, readings[m]->offsetSeconds);
+                else
+                    report.append("nil");
+                report += '\n';
             }
+            out << report;
         });
         if (!failure) continue;
         allRead = false;

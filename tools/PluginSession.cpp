@@ -62,12 +62,15 @@ DateReading ReadingOf(const standin::StandInHost& host, standin::HostObject date
     if (className == "Date") {
         const double hours = host.doubleProperty(date, "GMTOffset").value_or(0.0);
         reading.offsetSeconds = static_cast<std::int32_t>(std::lround(hours * 3600.0));
+        reading.offsetCertain = host.offsetIsCertain(date);
     } else if (standin::HostObject zone = host.objectProperty(date, "TimeZone")) {
         reading.offsetSeconds = IntegerOf(host, zone, "SecondsFromGMT");
     } else {
         // A DateTime without a time zone is in local time, with the offset in force at its date.
-        reading.offsetSeconds =
-            standin::LocalOffsetSecondsAt(f.year, f.month, f.day, f.hour, f.minute, f.second);
+        const standin::LocalOffset local =
+            standin::LocalOffsetOf(f.year, f.month, f.day, f.hour, f.minute, f.second);
+        reading.offsetSeconds = local.seconds;
+        reading.offsetCertain = !local.mayNameTwoInstants;
     }
     return reading;
 }
@@ -183,6 +186,7 @@ PluginSession::PluginSession(const SessionOptions& options) : hostVersion_(optio
     host_ = std::make_unique<standin::StandInHost>(hostVersion_);
     entry(host_->resolver());
     registered_ = std::make_unique<standin::RegisteredMembers>(*host_);
+    dateMembers_ = FolderItemDateMembers(*registered_);
     exceptionsSeen_ = host_->raised().size();
 }
 
@@ -196,11 +200,13 @@ void PluginSession::switchTraceOn() {
     registered_->setBoolean("Debugging", 1);
 }
 
-PluginSession::~PluginSession() = default;
+PluginSession::~PluginSession() {
+    if (folderItem_) host_->release(folderItem_);
+}
 
 std::vector<FolderItemDateMember> PluginSession::dateMembers(bool dateTime) const {
     std::vector<FolderItemDateMember> wanted;
-    for (FolderItemDateMember& member : FolderItemDateMembers(*registered_)) {
+    for (const FolderItemDateMember& member : dateMembers_) {
         if (member.isDateTime() == dateTime && !member.getterDeclaration.empty()) wanted.push_back(member);
     }
     if (wanted.empty()) {
@@ -213,7 +219,7 @@ std::vector<FolderItemDateMember> PluginSession::dateMembers(bool dateTime) cons
 }
 
 FolderItemDateMember PluginSession::dateMember(const std::string& name) const {
-    for (FolderItemDateMember& member : FolderItemDateMembers(*registered_)) {
+    for (const FolderItemDateMember& member : dateMembers_) {
         if (member.name == name && !member.getterDeclaration.empty() && !member.setterDeclaration.empty())
             return member;
     }
@@ -223,8 +229,13 @@ FolderItemDateMember PluginSession::dateMember(const std::string& name) const {
                         (dateTime ? " (DateTime members come with hosts from 2019.02 on)" : ""));
 }
 
-standin::HostObject PluginSession::newFolderItem(const std::string& path) {
-    return host_->makeFolderItem(path, standin::kEncodingUTF8);
+standin::HostObject PluginSession::folderItemOf(const std::string& path) {
+    if (folderItem_ && folderItemPath_ == path) return folderItem_;
+    standin::HostObject item = host_->makeFolderItem(path, standin::kEncodingUTF8);
+    if (folderItem_) host_->release(folderItem_);
+    folderItem_ = item;
+    folderItemPath_ = path;
+    return folderItem_;
 }
 
 void PluginSession::expectNoException(const std::string& call) {
@@ -238,11 +249,11 @@ void PluginSession::expectNoException(const std::string& call) {
 
 std::optional<DateReading> PluginSession::readDate(const FolderItemDateMember& member,
                                                    const std::string& path, bool utc) {
-    HeldValue item(*host_, newFolderItem(path));
+    standin::HostObject item = folderItemOf(path);
     HeldValue date(*host_, nullptr);
     try {
-        date.take(member.takesUtc ? registered_->callGetter(member.getterDeclaration, item.get(), utc ? 1 : 0)
-                                  : registered_->callGetter(member.getterDeclaration, item.get()));
+        date.take(member.takesUtc ? registered_->callGetter(member.getterDeclaration, item, utc ? 1 : 0)
+                                  : registered_->callGetter(member.getterDeclaration, item));
     } catch (const std::logic_error& misfit) {
         throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
     }
@@ -255,11 +266,16 @@ std::optional<DateReading> PluginSession::readTime(const FolderItemDateMember& m
                                                    const std::string& path, bool utc) {
     std::optional<DateReading> reading = readDate(member, path, utc);
     if (utc || !reading) return reading;
+    // Local fields name one instant, the one their date's offset gives, outside a repeated hour; only where
+    // they may name two is the time read in UTC too.
+    if (reading->offsetCertain) return reading;
     const std::optional<DateReading> inUtc = readDate(member, path, true);
     if (!inUtc) return reading;
     const std::int64_t offset = SecondsOfUtcFields(reading->fields) - inUtc->instant();
-    if (offset >= -kLargestOffsetSeconds && offset <= kLargestOffsetSeconds)
+    if (offset >= -kLargestOffsetSeconds && offset <= kLargestOffsetSeconds) {
         reading->offsetSeconds = static_cast<std::int32_t>(offset);
+        reading->offsetCertain = true;
+    }
     return reading;
 }
 
@@ -275,9 +291,9 @@ void PluginSession::writeDate(const FolderItemDateMember& member, const std::str
         written.reset(host_->makeDate(v.year, v.month, v.day, v.hour, v.minute, v.second,
                                       utc ? 0.0 : standin::kLocalTimeOffset));
     }
-    HeldValue item(*host_, newFolderItem(path));
+    standin::HostObject item = folderItemOf(path);
     try {
-        registered_->callSetter(member.setterDeclaration, item.get(), utc ? 1 : 0, written.get());
+        registered_->callSetter(member.setterDeclaration, item, utc ? 1 : 0, written.get());
     } catch (const std::logic_error& misfit) {
         throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
     }
@@ -287,8 +303,8 @@ void PluginSession::writeDate(const FolderItemDateMember& member, const std::str
 std::int32_t PluginSession::exchangeFiles(const std::string& first, const std::string& second) {
     const std::string declaration = GlobalMethodDeclaration(*registered_, "ExchangeFilesXKZ");
     if (declaration.empty()) throw ToolError(kExitNoLibrary, "the plugin did not register ExchangeFilesXKZ");
-    HeldValue firstItem(*host_, newFolderItem(first));
-    HeldValue secondItem(*host_, newFolderItem(second));
+    HeldValue firstItem(*host_, host_->makeFolderItem(first, standin::kEncodingUTF8));
+    HeldValue secondItem(*host_, host_->makeFolderItem(second, standin::kEncodingUTF8));
     std::int32_t result = 0;
     try {
         result = registered_->callFunction(declaration, firstItem.get(), secondItem.get());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "standin/RegisteredMembers.h"
 #include "standin/StandInHost.h"
@@ -27,6 +28,8 @@ inline constexpr double kDefaultHostVersion = 2020.02;
 struct DateReading {
     CalendarFields fields;
     std::int32_t offsetSeconds = 0;  // east of UTC
+    // False for local fields that may name two instants (in a repeated hour): the offset is a guess.
+    bool offsetCertain = true;
     // Seconds since 1970-01-01 00:00:00 UTC.
     std::int64_t instant() const { return SecondsOfUtcFields(fields) - offsetSeconds; }
 };
@@ -61,8 +64,9 @@ class PluginSession {
     std::optional<DateReading> readDate(const FolderItemDateMember& member, const std::string& path,
                                         bool utc);
     // A reading that names the instant the item holds. In UTC, the plugin's reading. In local time, the
-    // local fields with the offset that takes them to the UTC reading: local fields in a repeated hour name
-    // two instants, and the offset a date object gets for them is a guess at one of them.
+    // local fields with the offset of their date, or where they may name two instants (in a repeated hour,
+    // where the offset a date object gets for them is a guess at one of them) the offset that takes them to
+    // the UTC reading, which is made for these only.
     std::optional<DateReading> readTime(const FolderItemDateMember& member, const std::string& path,
                                         bool utc);
     void writeDate(const FolderItemDateMember& member, const std::string& path, bool utc,
@@ -70,13 +74,18 @@ class PluginSession {
     std::int32_t exchangeFiles(const std::string& first, const std::string& second);
 
   private:
-    standin::HostObject newFolderItem(const std::string& path);
+    // The FolderItem of the path, one for all the calls on one path in a row, as a host hands a program's
+    // one FolderItem to each member it calls; the session holds it until the next path.
+    standin::HostObject folderItemOf(const std::string& path);
     void expectNoException(const std::string& call);
 
     std::string libraryPath_;
     std::optional<double> hostVersion_;
     std::unique_ptr<standin::StandInHost> host_;
     std::unique_ptr<standin::RegisteredMembers> registered_;
+    std::vector<FolderItemDateMember> dateMembers_;  // what registered_ holds, read once
+    std::string folderItemPath_;
+    standin::HostObject folderItem_ = nullptr;
     std::size_t exceptionsSeen_ = 0;
 };
 

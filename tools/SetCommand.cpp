@@ -60,12 +60,12 @@ TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const
     TimeWritten written;
     written.member = member.name;
     written.before = session.readTime(member, path, time.utc);
-    const std::optional<std::int64_t> instantBefore = InstantOf(session.readDate(member, path, true));
+    const std::optional<std::int64_t> instantBefore = InstantOf(written.before);
 
     session.writeDate(member, path, time.utc, time.value);
 
     const std::optional<DateReading> after = session.readTime(member, path, time.utc);
-    const std::optional<std::int64_t> now = InstantOf(session.readDate(member, path, true));
+    const std::optional<std::int64_t> now = InstantOf(after);
     if (!now || !after) {
         // The instant written, in the offset its date has there (zero in UTC).
         const auto offset = static_cast<std::int32_t>(SecondsOfUtcFields(time.value) - wanted.earlier);

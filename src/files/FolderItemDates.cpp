@@ -43,8 +43,8 @@ HostObject GetTime(const char* name, HostObject folderItem, std::uint32_t utc, E
     if (DebugFlag) DebugLogWide("path", path);
     if (TracedRefusal("path", FileNameRefusal(path), path)) return nullptr;
 
-    WIN32_FIND_DATAW entry = {};
-    HANDLE search = FindFirstFileLongPath(path, &entry);
+    WIN32_FIND_DATAW entry;  // filled by the search
+    HANDLE search = FindFirstFileLongPath(path, PathBlockLength(path), &entry);
     if (DebugFlag) DebugLogPointer("FindFirstFile", search);
     if (search == INVALID_HANDLE_VALUE) {
         if (DebugFlag) DebugLogMessage("invalid handle");
@@ -74,8 +74,8 @@ void SetTime(const char* name, HostObject folderItem, std::uint32_t utc, HostObj
 
     FILETIME newTime = {0, 0};
     if (!HostDateToFileTime(value, &newTime, utc)) return;
-    HANDLE file = CreateFileLongPath(path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     kOpenFlags, nullptr);
+    HANDLE file = CreateFileLongPath(path, PathBlockLength(path), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, kOpenFlags, nullptr);
     if (DebugFlag) DebugLogPointer("CreateFileLongPath", file);
     if (file == INVALID_HANDLE_VALUE) return;
 

@@ -43,7 +43,7 @@ WCHAR* TextBlock(std::size_t units) {
 // Frees the extended-length copy when the call is over, whatever it returned.
 class PathCopy {
   public:
-    explicit PathCopy(const WCHAR* path) : copy_(ExtendedLengthPathCopy(path)), path_(copy_ ? copy_ : path) {}
+    PathCopy(const WCHAR* path, WCHAR* copy) : copy_(copy), path_(copy_ ? copy_ : path) {}
     PathCopy(const PathCopy&) = delete;
     PathCopy& operator=(const PathCopy&) = delete;
     ~PathCopy() { ZeroedFree(copy_); }
@@ -80,7 +80,10 @@ WCHAR* ExtendedLengthCopyOfWholePath(const WCHAR* wholePath) {
 
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
     if (!path) return nullptr;
-    const std::size_t length = LengthOf(path);
+    return ExtendedLengthPathCopy(path, LengthOf(path));
+}
+
+WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length) {
     if (length <= kLongPathThreshold || CarriesPrefix(path, length)) return nullptr;
     // The units the whole path needs, its terminator included; then the whole path itself, which must fit
     // (the current folder may have changed in between).
@@ -96,12 +99,25 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
 
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-    const PathCopy open(path);
+    const PathCopy open(path, ExtendedLengthPathCopy(path));
+    return CreateFileW(open.path(), desiredAccess, shareMode, security, creationDisposition,
+                       flagsAndAttributes, templateFile);
+}
+
+HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES security, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile) {
+    const PathCopy open(path, path ? ExtendedLengthPathCopy(path, length) : nullptr);
     return CreateFileW(open.path(), desiredAccess, shareMode, security, creationDisposition,
                        flagsAndAttributes, templateFile);
 }
 
 HANDLE FindFirstFileLongPath(LPCWSTR path, LPWIN32_FIND_DATAW data) {
-    const PathCopy search(path);
+    const PathCopy search(path, ExtendedLengthPathCopy(path));
+    return FindFirstFileW(search.path(), data);
+}
+
+HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data) {
+    const PathCopy search(path, path ? ExtendedLengthPathCopy(path, length) : nullptr);
     return FindFirstFileW(search.path(), data);
 }

@@ -22,11 +22,19 @@ WCHAR* ExtendedLengthCopyOfWholePath(const WCHAR* wholePath);
 // from the current folder), as above, when the path is longer than the threshold and does not begin with the
 // prefix; null when the path is to be used as it is, or when its whole path or a block cannot be had.
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path);
+// The same for a path of `length` units before its terminator.
+WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length);
 
 // CreateFileW with the path or its extended-length copy; the other six arguments and the result pass
 // unchanged.
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// The same for a path whose length, in units before its terminator, the caller knows.
+HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES security, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile);
 
 // FindFirstFileW with the path or its extended-length copy.
 HANDLE FindFirstFileLongPath(LPCWSTR path, LPWIN32_FIND_DATAW data);
+// The same for a path of `length` units before its terminator.
+HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data);

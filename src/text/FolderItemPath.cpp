@@ -1,6 +1,7 @@
 #include "text/FolderItemPath.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "diagnostics/DebugLog.h"
 #include "hostapi/HostFunctions.h"
@@ -32,11 +33,24 @@ WCHAR* UTF16PathOfFolderItem(HostObject folderItem) {
     std::int32_t length = 0;
     WCHAR* units = HostStringToUTF16(path, length);
     // The host's length is the path's: read up to a zero unit inside it, the path would name another item.
-    for (std::int32_t at = 0; units && at < length; ++at) {
-        if (units[at] != 0) continue;
+    if (units && PathBlockLength(units) != static_cast<std::size_t>(length)) {
         if (DebugFlag) DebugLogMessage("path holds a NUL");
         ZeroedFree(units);
         return nullptr;
     }
     return units;
+}
+
+std::size_t PathBlockLength(const WCHAR* path) {
+    // Four units in one word; a word holds a zero unit when one of its units, less one, borrows from the top.
+    constexpr std::uint64_t kLowBits = 0x0001000100010001;
+    constexpr std::uint64_t kHighBits = 0x8000800080008000;
+    std::size_t length = 0;
+    for (;; length += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, path + length, sizeof word);
+        if ((word - kLowBits) & ~word & kHighBits) break;
+    }
+    while (path[length]) ++length;
+    return length;
 }

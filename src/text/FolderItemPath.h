@@ -2,6 +2,8 @@
 // locked, asks the host for the path when it is first needed, and gives everything back on release.
 #pragma once
 
+#include <cstddef>
+
 #include "hostapi/HostTypes.h"
 #include "platform/Win32.h"
 
@@ -29,3 +31,7 @@ class FolderItemPath {
 // A new path block for the FolderItem, owned by the caller, or null (also for a null FolderItem, without
 // asking the host, and for a path with a zero unit inside the length the host gave, which names no item).
 WCHAR* UTF16PathOfFolderItem(HostObject folderItem);
+
+// The units of a path block before its first zero unit, also after the path was shortened in place. A path
+// block ends in at least four zero units, so that it can be read four units at a time.
+std::size_t PathBlockLength(const WCHAR* path);

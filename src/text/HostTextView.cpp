@@ -21,6 +21,12 @@ void* UnitBlock(std::int64_t length) {
     return ZeroedAlloc(2 * length + 4);
 }
 
+// Each byte as one unit of the same value. The block is the view's own, apart from the bytes, which lets the
+// compiler widen many bytes at a time.
+void Widen(const unsigned char* __restrict bytes, std::int32_t count, WCHAR* __restrict units) {
+    for (std::int32_t i = 0; i < count; ++i) units[i] = static_cast<WCHAR>(bytes[i]);
+}
+
 }  // namespace
 
 HostBytesView::HostBytesView(HostString string) {
@@ -133,7 +139,7 @@ void HostTextView::ComputeUTF16() {
         if (count <= 0) return;
         auto* block = static_cast<WCHAR*>(UnitBlock(count));
         if (!block) return;
-        for (std::int32_t i = 0; i < count; ++i) block[i] = static_cast<WCHAR>(sourceBytes_[i]);
+        Widen(sourceBytes_, count, block);
         ownedBlock_ = block;
         units_ = block;
         length_ = count;

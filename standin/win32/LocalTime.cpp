@@ -15,6 +15,12 @@ bool ToTicks(const SYSTEMTIME& time, LONGLONG& ticks) {
 
 }  // namespace
 
+// Windows tells the offset of a local time but not whether it names a second instant.
+LocalOffset LocalOffsetOf(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                          std::int32_t minute, std::int32_t second) {
+    return LocalOffset{LocalOffsetSecondsAt(year, month, day, hour, minute, second), true};
+}
+
 std::int32_t LocalOffsetSecondsAt(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
                                   std::int32_t minute, std::int32_t second) {
     if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||

@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -65,6 +66,21 @@ class SlotTable {
         return chunk ? &chunk[index % kSlotsPerChunk] : nullptr;
     }
 
+    // The slots open now, counted over the chunks made so far (for the test seam; no one else asks).
+    long CountOpen() const {
+        long open = 0;
+        auto count = [&open](const std::atomic<std::uint64_t>* chunk) {
+            for (std::size_t at = 0; at < kSlotsPerChunk; ++at)
+                open += chunk[at].load(std::memory_order_acquire) & kOpen;
+        };
+        count(first_);
+        for (std::size_t chunk = 1; chunk < kChunks; ++chunk) {
+            if (const std::atomic<std::uint64_t>* made = chunks_[chunk].load(std::memory_order_acquire))
+                count(made);
+        }
+        return open;
+    }
+
   private:
     std::atomic<std::uint64_t> first_[kSlotsPerChunk];
     std::atomic<std::atomic<std::uint64_t>*> chunks_[kChunks];
@@ -74,7 +90,6 @@ class SlotTable {
 // search holds no descriptor and takes the first free slot of its own table.
 SlotTable fileSlots;
 SlotTable searchSlots;
-std::atomic<long> openHandles{0};
 
 // Handle values: the kind in the low two bits (1 or 2, so that no handle is null or INVALID_HANDLE_VALUE),
 // the slot's index above them, its generation in the upper half.
@@ -115,7 +130,6 @@ HANDLE NewFileHandle(int fd, bool writeAccess) {
     // The slot is free: its descriptor was closed, through CloseHandle or behind the stand-in's back.
     const std::uint64_t generation = (GenerationOf(slot->load(std::memory_order_relaxed)) + 1) & 0xFFFFFFFFu;
     slot->store((generation << 32) | kOpen | (writeAccess ? kWriteAccess : 0), std::memory_order_release);
-    openHandles.fetch_add(1, std::memory_order_relaxed);
     return HandleOf(HandleKind::File, static_cast<std::size_t>(fd), generation);
 }
 
@@ -128,7 +142,6 @@ HANDLE NewSearchHandle() {
         if (state & kOpen) continue;
         const std::uint64_t generation = (GenerationOf(state) + 1) & 0xFFFFFFFFu;
         if (slot->compare_exchange_strong(state, (generation << 32) | kOpen, std::memory_order_acq_rel)) {
-            openHandles.fetch_add(1, std::memory_order_relaxed);
             return HandleOf(HandleKind::Search, index, generation);
         }
     }
@@ -145,7 +158,6 @@ bool CloseSlot(HANDLE handle, HandleKind kind, std::size_t& index) {
         while ((state & ~kWriteAccess) == named.openState) {
             if (named.slot->compare_exchange_weak(state, named.openState & ~kOpen,
                                                   std::memory_order_acq_rel)) {
-                openHandles.fetch_sub(1, std::memory_order_relaxed);
                 index = named.index;
                 return true;
             }
@@ -159,6 +171,24 @@ std::atomic<long> findFileCalls{0};
 std::atomic<long> createFileCalls{0};
 
 thread_local DWORD lastError = ERROR_SUCCESS;
+
+// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. Blocks of
+// units are looked at whole on the way back, so that a long name costs little.
+std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
+    constexpr std::size_t kBlock = 32;
+    const WCHAR backslash = form == PathForm::kWindows ? u'\\' : u'/';
+    std::size_t at = end;
+    while (at > 0) {
+        const std::size_t count = std::min(at, kBlock);
+        const WCHAR* const block = path + at - count;
+        unsigned separators = 0;
+        for (std::size_t k = 0; k < count; ++k) separators |= (block[k] == u'/') | (block[k] == backslash);
+        if (separators) break;
+        at -= count;
+    }
+    while (at > 0 && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
+    return at;
+}
 
 // The failed handle, with the error as the last error.
 HANDLE InvalidHandleWith(DWORD error) {
@@ -378,17 +408,16 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         while (nameEnd > 1 && path[nameEnd - 1] == u'/') --nameEnd;
     }
     // The entry's own name: the units after the last separator.
-    std::size_t nameStart = nameEnd;
-    while (nameStart > 0 && !IsSeparator(form, path[nameStart - 1])) --nameStart;
+    const std::size_t nameStart = NameStart(path, nameEnd, form);
     if (nameStart == nameEnd) return InvalidHandleWith(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
     // An exact name: in a POSIX path '*' and '?' are characters of it, as the open reads them. In Windows
     // form they ask for a pattern, which would find another item than the one named: none is found.
     if (form == PathForm::kWindows) {
-        for (std::size_t at = 0; at < nameLength; ++at) {
-            if (name[at] == u'*' || name[at] == u'?') return InvalidHandleWith(ERROR_INVALID_NAME);
-        }
+        unsigned pattern = 0;  // looked for in the whole name at once
+        for (std::size_t at = 0; at < nameLength; ++at) pattern |= (name[at] == u'*') | (name[at] == u'?');
+        if (pattern) return InvalidHandleWith(ERROR_INVALID_NAME);
     }
 
     SystemPath systemPath;
@@ -416,7 +445,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         data->nFileSizeHigh = static_cast<DWORD>(entry.stx_size >> 32);
         data->nFileSizeLow = static_cast<DWORD>(entry.stx_size);
     }
-    for (std::size_t at = 0; at < nameLength && at < MAX_PATH - 1; ++at) data->cFileName[at] = name[at];
+    std::memcpy(data->cFileName, name, std::min<std::size_t>(nameLength, MAX_PATH - 1) * sizeof(WCHAR));
 
     HANDLE search = NewSearchHandle();
     if (search != INVALID_HANDLE_VALUE) SetLastError(ERROR_SUCCESS);
@@ -514,7 +543,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* last
 
 namespace posix_testing {
 long OpenHandles() {
-    return openHandles.load();
+    return fileSlots.CountOpen() + searchSlots.CountOpen();
 }
 long FindFirstFileCalls() {
     return findFileCalls.load();

@@ -19,6 +19,30 @@ PathForm FormOf(const WCHAR* units, std::size_t count) {
     return start < count && units[start] == u'/' ? PathForm::kPosix : PathForm::kWindows;
 }
 
+namespace {
+
+// The number of leading units of `units` below 0x80, up to `count`: looked at in blocks, each as a whole.
+std::size_t AsciiRun(const WCHAR* units, std::size_t count) {
+    constexpr std::size_t kBlock = 16;
+    std::size_t done = 0;
+    for (; count - done >= kBlock; done += kBlock) {
+        unsigned any = 0;
+        for (std::size_t at = 0; at < kBlock; ++at) any |= units[done + at];
+        if (any >= 0x80) break;
+    }
+    while (done < count && units[done] < 0x80) ++done;
+    return done;
+}
+
+// Spells `count` ASCII units a byte each, a backslash as `backslash`. The text and its spelling do not
+// overlap, which lets the compiler spell many units at a time.
+void SpellAscii(const WCHAR* __restrict units, std::size_t count, char* __restrict out, char backslash) {
+    for (std::size_t at = 0; at < count; ++at)
+        out[at] = units[at] == u'\\' ? backslash : static_cast<char>(units[at]);
+}
+
+}  // namespace
+
 DWORD SystemPath::Spell(const WCHAR* path) {
     std::size_t count = 0;
     if (path) {
@@ -34,7 +58,7 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
     const WCHAR* p = units + LongPathPrefixLength(units, count);
     const WCHAR* const end = units + count;
     // A POSIX path keeps its backslashes; in Windows form each becomes the system's separator.
-    const WCHAR backslashSpelling = FormOf(units, count) == PathForm::kPosix ? u'\\' : u'/';
+    const char backslashSpelling = FormOf(units, count) == PathForm::kPosix ? '\\' : '/';
     char* out = text_;
     // Room for the terminator is kept. Past the room the text is still read, for a lone surrogate.
     char* const limit = text_ + sizeof text_ - 1;
@@ -43,12 +67,8 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
         // A run of ASCII, the common case: a byte a unit, as far as there is room.
         const std::size_t room = tooLong ? 0 : static_cast<std::size_t>(limit - out);
         const std::size_t run = std::min(static_cast<std::size_t>(end - p), room);
-        std::size_t ascii = 0;
-        while (ascii < run && p[ascii] < 0x80) {
-            const WCHAR unit = p[ascii];
-            out[ascii] = static_cast<char>(unit == u'\\' ? backslashSpelling : unit);
-            ++ascii;
-        }
+        const std::size_t ascii = AsciiRun(p, run);
+        SpellAscii(p, ascii, out, backslashSpelling);
         p += ascii;
         out += ascii;
         if (p == end) break;
@@ -66,7 +86,7 @@ DWORD SystemPath::Spell(const WCHAR* units, std::size_t count) {
             tooLong = true;
             continue;
         }
-        out = utf8::Put(out, cp == u'\\' ? backslashSpelling : cp);
+        out = utf8::Put(out, cp == u'\\' ? static_cast<std::uint32_t>(backslashSpelling) : cp);
     }
     *out = 0;
     length_ = static_cast<std::size_t>(out - text_);

@@ -1,11 +1,12 @@
-// Time conversion on the C library's calendar. The checks are the ones Windows makes; the arithmetic is
-// timegm/gmtime_r for UTC and localtime_r for the machine's zone, which follows TZ as it is at each call
+// Time conversion. The checks are the ones Windows makes; the calendar arithmetic is our own (Calendar.h) for
+// UTC and the C library's localtime_r for the machine's zone, which follows TZ as it is at each call
 // (RefreshLocalZone: the system's zone file is read once, not looked at on every call).
 #include <cstdint>
 #include <ctime>
 #include <optional>
 
 #include "platform/Win32.h"
+#include "platform/posix/Calendar.h"
 #include "platform/posix/FileTimeTicks.h"
 #include "platform/posix/LocalZone.h"
 
@@ -38,15 +39,29 @@ bool IsValidSystemTime(const SYSTEMTIME& time) {
 
 // Ticks of valid fields; the fields name a time in UTC.
 std::uint64_t TicksOfFields(const SYSTEMTIME& time) {
-    std::tm fields{};
-    fields.tm_year = time.wYear - 1900;
-    fields.tm_mon = time.wMonth - 1;
-    fields.tm_mday = time.wDay;
-    fields.tm_hour = time.wHour;
-    fields.tm_min = time.wMinute;
-    fields.tm_sec = time.wSecond;
-    return file_time_ticks::TicksOfUnixSeconds(static_cast<std::int64_t>(timegm(&fields))) +
+    const std::int64_t days = calendar::DaysFromCivil(time.wYear, time.wMonth, time.wDay);
+    const std::int64_t seconds =
+        days * calendar::kSecondsPerDay + time.wHour * 3600 + time.wMinute * 60 + time.wSecond;
+    return file_time_ticks::TicksOfUnixSeconds(seconds) +
            static_cast<std::uint64_t>(time.wMilliseconds * kTicksPerMillisecond);
+}
+
+// The UTC fields of ticks below kFirstInvalidTicks.
+void StoreFieldsOfTicks(std::uint64_t ticks, SYSTEMTIME* time) {
+    // Counted from 1601 the seconds are never negative, and a day is cut from them by one division.
+    const std::uint64_t seconds = ticks / kTicksPerSecond;
+    const auto secondOfDay = static_cast<unsigned>(seconds % calendar::kSecondsPerDay);
+    const std::int64_t days = static_cast<std::int64_t>(seconds / calendar::kSecondsPerDay) -
+                              file_time_ticks::kSecondsFrom1601To1970 / calendar::kSecondsPerDay;
+    const calendar::Date date = calendar::CivilFromDays(days);
+    time->wYear = static_cast<WORD>(date.year);
+    time->wMonth = static_cast<WORD>(date.month);
+    time->wDayOfWeek = static_cast<WORD>(calendar::WeekdayFromDays(days));
+    time->wDay = static_cast<WORD>(date.day);
+    time->wHour = static_cast<WORD>(secondOfDay / 3600);
+    time->wMinute = static_cast<WORD>(secondOfDay / 60 % 60);
+    time->wSecond = static_cast<WORD>(secondOfDay % 60);
+    time->wMilliseconds = static_cast<WORD>(ticks % kTicksPerSecond / kTicksPerMillisecond);
 }
 
 void StoreFields(const std::tm& fields, WORD milliseconds, SYSTEMTIME* time) {
@@ -118,10 +133,7 @@ std::optional<long> OffsetOfLocalTime(std::time_t local) {
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime) {
     const std::uint64_t ticks = TicksOf(*fileTime);
     if (ticks >= kFirstInvalidTicks) return FALSE;
-    const std::time_t seconds = UnixSecondsOf(ticks);
-    std::tm fields{};
-    if (!gmtime_r(&seconds, &fields)) return FALSE;
-    StoreFields(fields, static_cast<WORD>(ticks % kTicksPerSecond / kTicksPerMillisecond), systemTime);
+    StoreFieldsOfTicks(ticks, systemTime);
     return TRUE;
 }
 
@@ -158,9 +170,6 @@ BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, cons
     // As on Windows, the UTC time must itself be a file time with calendar fields.
     const std::int64_t ticks = static_cast<std::int64_t>(localTicks) - *offset * kTicksPerSecond;
     if (ticks < 0 || static_cast<std::uint64_t>(ticks) >= kFirstInvalidTicks) return FALSE;
-    const std::time_t seconds = UnixSecondsOf(static_cast<std::uint64_t>(ticks));
-    std::tm fields{};
-    if (!gmtime_r(&seconds, &fields)) return FALSE;
-    StoreFields(fields, localTime->wMilliseconds, universalTime);
+    StoreFieldsOfTicks(static_cast<std::uint64_t>(ticks), universalTime);
     return TRUE;
 }

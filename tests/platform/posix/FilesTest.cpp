@@ -214,6 +214,42 @@ TEST_F(Win32FileServicesTest, PathsAreReadWithTheWindowsConventions) {
     }
 }
 
+// Long names are looked at and spelled in blocks of units: a name of each length around the blocks, with a
+// unit of two bytes for the system (or none) in each place around them, under folders of as many lengths, in
+// both forms, is found by itself and named in the entry; a pattern character in any of those places is
+// refused in Windows form.
+TEST_F(Win32FileServicesTest, LongNamesAreFoundWhateverTheirLengthAndWhereTheirUnitsLie) {
+    const std::string kEAcute = "\xC3\xA9";
+    for (std::size_t length : {15u, 16u, 17u, 31u, 32u, 33u, 64u, 65u, 250u}) {
+        std::vector<std::size_t> places = {length};  // none
+        for (std::size_t at : {0u, 1u, 14u, 15u, 16u, 17u, 30u, 31u, 32u, 33u}) {
+            if (at < length) places.push_back(at);
+        }
+        places.push_back(length - 1);
+        for (std::size_t at : places) {
+            std::string name(length, 'n');
+            if (at < length) name.replace(at, 1, kEAcute);
+            const std::string sub = folder.MakeFolder(std::string(length % 40 + 1, 'f'));
+            const std::string file = folder.MakeFile(sub.substr(folder.path().size() + 1) + "/" + name, "x");
+            SCOPED_TRACE(file);
+            for (const std::string& spelling : {file, WithBackslashes(file)}) {
+                WIN32_FIND_DATAW entry;
+                ASSERT_TRUE(Find(WideOf(spelling), entry)) << GetLastError();
+                EXPECT_EQ(std::u16string(entry.cFileName), WideOf(name));
+                EXPECT_EQ(TicksOf(entry.ftLastWriteTime), SystemFileTimesOf(file).modification.Ticks());
+            }
+            if (at < length) {
+                std::string patternName(length, 'n');
+                patternName[at] = at % 2 ? '*' : '?';
+                WIN32_FIND_DATAW entry;
+                EXPECT_FALSE(Find(WideOf(WithBackslashes(sub + "/" + patternName)), entry)) << patternName;
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+            }
+            unlink(file.c_str());
+        }
+    }
+}
+
 TEST_F(Win32FileServicesTest, SearchesThatFindNothing) {
     folder.MakeFile("a.txt");
     const struct {

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +220,30 @@ TEST(Win32TimeServicesTest, UTCFieldsAgreeWithTheCLibrary) {
     }
 }
 
+// Against the C library at random file times from 1601 to 30828 (a fixed seed, so that a failure comes back),
+// each with random milliseconds: the fields, the weekday included, and the fields joined back (which the C
+// library's timegm gives too).
+TEST(Win32TimeServicesTest, UTCFieldsAgreeWithTheCLibraryAtRandomTimes) {
+    constexpr std::uint64_t kFirstInvalidTicks = std::uint64_t{1} << 63;
+    std::mt19937_64 random(20240601);
+    std::uniform_int_distribution<std::uint64_t> anyTicks(0, kFirstInvalidTicks - 1);
+    for (int draw = 0; draw < 300'000; ++draw) {
+        const std::uint64_t ticks = anyTicks(random);
+        const std::time_t t = static_cast<std::time_t>(ticks / kTicksPerSecond) - 11'644'473'600;
+        std::tm expected{};
+        ASSERT_TRUE(gmtime_r(&t, &expected));
+        const SYSTEMTIME wanted = FieldsOf(expected, static_cast<int>(ticks % kTicksPerSecond / 10'000));
+        ASSERT_EQ(Show(Split(ticks)), Show(wanted)) << ticks;
+        // Fields join back up to the last year Windows takes.
+        if (wanted.wYear <= 30827) {
+            ASSERT_EQ(Join(wanted), ticks - ticks % 10'000) << ticks;
+        }
+        std::tm joined = expected;
+        ASSERT_EQ(static_cast<std::uint64_t>(timegm(&joined) + 11'644'473'600) * kTicksPerSecond,
+                  ticks - ticks % kTicksPerSecond);
+    }
+}
+
 // --- Local time --------------------------------------------------------------------------------------------
 
 SYSTEMTIME ToLocal(const SYSTEMTIME& utc) {
@@ -311,6 +338,24 @@ TEST(Win32TimeServicesTest, LocalFieldsAgreeWithTheCLibrary) {
     }
 }
 
+// The same at random times from 1601 to 30827, in zones of rules and of history.
+TEST(Win32TimeServicesTest, LocalFieldsAgreeWithTheCLibraryAtRandomTimes) {
+    std::mt19937_64 random(20240602);
+    std::uniform_int_distribution<std::int64_t> anySecond(-11'644'473'600 + 86'400, 910'670'515'199);
+    for (const char* rule : {kCentralEurope, "Europe/Berlin", "America/Sao_Paulo"}) {
+        ScopedTimeZone zone(rule);
+        tzset();
+        for (int draw = 0; draw < 50'000; ++draw) {
+            const std::time_t t = anySecond(random);
+            std::tm utc{};
+            std::tm local{};
+            ASSERT_TRUE(gmtime_r(&t, &utc));
+            ASSERT_TRUE(localtime_r(&t, &local));
+            ASSERT_EQ(Show(ToLocal(FieldsOf(utc))), Show(FieldsOf(local))) << rule << " " << t;
+        }
+    }
+}
+
 TEST(Win32TimeServicesTest, UTCToLocalFollowsTZAtEachCall) {
     const SYSTEMTIME utc = Fields(2021, 1, 15, 12);
     ScopedTimeZone zone("CET-1");
@@ -319,6 +364,21 @@ TEST(Win32TimeServicesTest, UTCToLocalFollowsTZAtEachCall) {
     EXPECT_EQ(ToLocal(utc).wHour, 7);
     zone.Set("IST-5:30");
     EXPECT_EQ(ToLocal(utc).wHour * 60 + ToLocal(utc).wMinute, 17 * 60 + 30);
+}
+
+// A string given to putenv is the environment's own: a change to its text is a change of TZ, with no entry of
+// the environment replaced.
+TEST(Win32TimeServicesTest, UTCToLocalFollowsTZChangedInPlace) {
+    const SYSTEMTIME utc = Fields(2021, 1, 15, 12);
+    ScopedTimeZone zone("UTC0");
+    static char entry[] = "TZ=CET-1";
+    ASSERT_EQ(putenv(entry), 0);
+    EXPECT_EQ(ToLocal(utc).wHour, 13);
+    std::memcpy(entry, "TZ=EST5\0", 8);
+    EXPECT_EQ(ToLocal(utc).wHour, 7);
+    std::memcpy(entry, "TZ=CET-1", 8);
+    EXPECT_EQ(ToLocal(utc).wHour, 13);
+    unsetenv("TZ");
 }
 
 // The system's offset (TZ unset) at a date, as the C library has it after a tzset of its own.

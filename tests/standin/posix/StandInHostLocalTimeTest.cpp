@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
+#include "standin/LocalTime.h"
 #include "standin/StandInHost.h"
 #include "support/TimeZoneChanges.h"
 
@@ -132,6 +134,41 @@ TEST_F(StandInHostLocalTime, RepeatedAndSkippedHoursTakeTheOffsetBeforeTheChange
     }
 }
 
+// Local fields that name two instants are told from those that name one, and a local Date made of them says
+// so: a repeated hour does, a time far from a change does not (nor the hour of a change two days away);
+// within a day of a change the answer may be either, and is not looked at.
+TEST_F(StandInHostLocalTime, ARepeatedHourMayNameTwoInstantsAndATimeFarFromAChangeOne) {
+    struct Row {
+        const char* zone;
+        std::int32_t month, day, hour, minute;
+        bool two;
+    };
+    const Row rows[] = {
+        {"Europe/Berlin", 10, 31, 2, 30, true},
+        {"Europe/Berlin", 10, 31, 2, 0, true},
+        {"Europe/Berlin", 10, 29, 2, 30, false},
+        {"Europe/Berlin", 11, 2, 2, 30, false},
+        {"Europe/Berlin", 3, 26, 2, 30, false},
+        {"Europe/Berlin", 7, 15, 12, 0, false},
+        {"America/New_York", 11, 7, 1, 30, true},
+        {"America/New_York", 1, 15, 1, 30, false},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 10, 31, 2, 30, true},
+        {"IST-5:30", 10, 31, 2, 30, false},
+        {"XST-1XDT,J100/0,J101/0", 4, 10, 23, 30, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.zone << ", " << row.month << "-" << row.day << " " << row.hour
+                                        << ":" << row.minute);
+        setenv("TZ", row.zone, 1);
+        EXPECT_EQ(
+            standin::LocalOffsetOf(2021, row.month, row.day, row.hour, row.minute, 0).mayNameTwoInstants,
+            row.two);
+        HostObject date =
+            host.makeDate(2021, row.month, row.day, row.hour, row.minute, 0, standin::kLocalTimeOffset);
+        EXPECT_EQ(host.offsetIsCertain(date), !row.two);
+    }
+}
+
 // A change of TZ takes effect at the next Date made, also when TZ is removed, and whatever zone another
 // caller's tzset left the C library holding (support/TimeZoneChanges.h).
 TEST_F(StandInHostLocalTime, LocalDatesFollowEachChangeOfTZ) {
@@ -148,6 +185,18 @@ TEST_F(StandInHostLocalTime, LocalDatesFollowEachChangeOfTZ) {
         const long expected = change.tz ? zones.OffsetOf(change.tz) : system;
         EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), expected / 3600.0);
     }
+}
+
+// A string given to putenv is the environment's own: a change to its text is a change of TZ.
+TEST_F(StandInHostLocalTime, LocalDatesFollowTZChangedInPlace) {
+    static char entry[] = "TZ=CET-1";
+    ASSERT_EQ(putenv(entry), 0);
+    EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), 1.0);
+    std::memcpy(entry, "TZ=EST5\0", 8);
+    EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), -5.0);
+    std::memcpy(entry, "TZ=CET-1", 8);
+    EXPECT_EQ(localOffset(false, 2021, 1, 15, 12, 0), 1.0);
+    unsetenv("TZ");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "hostapi/HostRefGuard.h"
 #include "hostapi/TextEncodings.h"
+#include "platform/ZeroedAlloc.h"
 #include "support/CaseNames.h"
 #include "support/PluginFixture.h"
 #include "text/FolderItemPath.h"
@@ -117,6 +118,24 @@ TEST_F(FolderItemPathTest, EmptyPathIsABlockOfZeros) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(path[i], 0);
     holder.Release();
     host().release(item);
+}
+
+// The length of a path block, read four units at a time: a terminator in each place of a word, after units
+// whose bits could pass for a zero (a unit of one, of the top bit, of all bits) in every other place, also
+// where the path was shortened in place.
+TEST_F(FolderItemPathTest, PathBlockLengthIsTheUnitsBeforeTheFirstZero) {
+    const WCHAR kTricky[] = {0x0001, 0x8000, 0xFFFF, 0x7FFF, 0x0100, 0x00FF, 'a'};
+    for (std::size_t units = 0; units <= 20; ++units) {
+        auto* block = static_cast<WCHAR*>(ZeroedAlloc(2 * static_cast<std::int64_t>(units) + 8));
+        ASSERT_NE(block, nullptr);
+        for (std::size_t at = 0; at < units; ++at) block[at] = kTricky[at % 7];
+        EXPECT_EQ(PathBlockLength(block), units);
+        for (std::size_t cut = units; cut-- > 0;) {
+            block[cut] = 0;
+            EXPECT_EQ(PathBlockLength(block), cut) << units;
+        }
+        ZeroedFree(block);
+    }
 }
 
 // Services that throw once while the path is fetched; the host string and the view are given back on the

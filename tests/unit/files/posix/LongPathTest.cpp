@@ -159,6 +159,21 @@ TEST_F(FileLongPathTest, ARealFileBeyondTheLimitIsOpenedAndFound) {
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     EXPECT_EQ(posix_testing::LastFindFilePath(), shortPath);
     EXPECT_TRUE(FindClose(search));
+
+    // Told the path's length, the open and the search reach the same paths.
+    for (const std::u16string& given : {path, shortPath}) {
+        const std::u16string reached = given.size() > kLongPathThreshold ? kPrefix + WideOf(file) : given;
+        HANDLE again =
+            CreateFileLongPath(given.c_str(), given.size(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(again, INVALID_HANDLE_VALUE) << GetLastError();
+        EXPECT_EQ(posix_testing::LastCreateFileCall().path, reached);
+        EXPECT_TRUE(CloseHandle(again));
+        search = FindFirstFileLongPath(given.c_str(), given.size(), &entry);
+        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(posix_testing::LastFindFilePath(), reached);
+        EXPECT_TRUE(FindClose(search));
+    }
 }
 
 }  // namespace
