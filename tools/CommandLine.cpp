@@ -9,11 +9,11 @@
 namespace filetime_tool {
 namespace {
 
-std::string SeeHelp(const CommandSpec* command) {
+std::string SeeHelp(const CommandEntry* command) {
     return command ? std::string(" (see filetime ") + command->name + " --help)" : " (see filetime --help)";
 }
 
-[[noreturn]] void UsageError(const std::string& message, const CommandSpec* command) {
+[[noreturn]] void UsageError(const std::string& message, const CommandEntry* command) {
     throw ToolError(kExitUsage, message + SeeHelp(command));
 }
 
@@ -21,18 +21,18 @@ std::string SeeHelp(const CommandSpec* command) {
 // command is not known).
 class OptionSet {
   public:
-    void add(const std::vector<OptionSpec>& options) { lists_.push_back(&options); }
-    const OptionSpec* byName(const std::string& name) const {
-        for (const std::vector<OptionSpec>* list : lists_) {
-            for (const OptionSpec& option : *list) {
+    void add(const std::vector<OptionRule>& options) { lists_.push_back(&options); }
+    const OptionRule* byName(const std::string& name) const {
+        for (const std::vector<OptionRule>* list : lists_) {
+            for (const OptionRule& option : *list) {
                 if (name == option.name) return &option;
             }
         }
         return nullptr;
     }
-    const OptionSpec* byShortName(char shortName) const {
-        for (const std::vector<OptionSpec>* list : lists_) {
-            for (const OptionSpec& option : *list) {
+    const OptionRule* byShortName(char shortName) const {
+        for (const std::vector<OptionRule>* list : lists_) {
+            for (const OptionRule& option : *list) {
                 if (option.shortName != '\0' && option.shortName == shortName) return &option;
             }
         }
@@ -40,13 +40,13 @@ class OptionSet {
     }
 
   private:
-    std::vector<const std::vector<OptionSpec>*> lists_;
+    std::vector<const std::vector<OptionRule>*> lists_;
 };
 
 // One option of an argument: "--utc", "--library=PATH", or one letter of "-hV" or "-rFILE".
 struct OptionWord {
-    const OptionSpec* spec = nullptr;  // null: not an option of the set
-    std::string shown;                 // as the messages name it: "--utc", "-r"
+    const OptionRule* option = nullptr;  // null: not an option of the set
+    std::string shown;                   // as the messages name it: "--utc", "-r"
     std::optional<std::string> joinedValue;
 };
 
@@ -63,16 +63,16 @@ std::vector<OptionWord> OptionWords(const std::string& argument, const OptionSet
             word.joinedValue = argument.substr(equals + 1);
             word.shown.resize(equals);
         }
-        word.spec = set.byName(word.shown);
+        word.option = set.byName(word.shown);
         return {word};
     }
     std::vector<OptionWord> words;
     for (std::size_t at = 1; at < argument.size(); ++at) {
         OptionWord word;
         word.shown = std::string("-") + argument[at];
-        word.spec = set.byShortName(argument[at]);
+        word.option = set.byShortName(argument[at]);
         // What follows the letter of an option with a value is the value; an unknown letter ends the group.
-        const bool restIsValue = !word.spec || word.spec->takesValue;
+        const bool restIsValue = !word.option || word.option->takesValue;
         if (restIsValue && at + 1 < argument.size()) word.joinedValue = argument.substr(at + 1);
         words.push_back(word);
         if (restIsValue) break;
@@ -94,7 +94,7 @@ std::optional<std::size_t> CommandPosition(const std::vector<std::string>& argum
         if (optionsEnded || !IsOption(argument)) return at;
         const std::vector<OptionWord> words = OptionWords(argument, every);
         const OptionWord& last = words.back();
-        if (last.spec && last.spec->takesValue && !last.joinedValue) ++at;
+        if (last.option && last.option->takesValue && !last.joinedValue) ++at;
     }
     return std::nullopt;
 }
@@ -107,14 +107,14 @@ bool AsksForHelp(const std::vector<std::string>& arguments) {
     return false;
 }
 
-void Parse(const std::vector<std::string>& arguments, const std::vector<CommandSpec>& commands,
+void Parse(const std::vector<std::string>& arguments, const std::vector<CommandEntry>& commands,
            ParsedCommandLine& parsed) {
     OptionSet every;
     every.add(kGlobalOptions);
-    for (const CommandSpec& command : commands) every.add(command.options);
+    for (const CommandEntry& command : commands) every.add(command.options);
     const std::optional<std::size_t> commandAt = CommandPosition(arguments, every);
     if (commandAt) {
-        for (const CommandSpec& command : commands) {
+        for (const CommandEntry& command : commands) {
             if (arguments[*commandAt] == command.name) parsed.command = &command;
         }
         if (!parsed.command) UsageError("unknown command '" + arguments[*commandAt] + "'", nullptr);
@@ -138,13 +138,13 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
             continue;
         }
         for (const OptionWord& word : OptionWords(argument, lookup)) {
-            if (!word.spec) {
+            if (!word.option) {
                 UsageError("unknown option '" + word.shown + "'" +
                                (parsed.command ? std::string(" for '") + parsed.command->name + "'" : ""),
                            parsed.command);
             }
             std::string value;
-            if (word.spec->takesValue) {
+            if (word.option->takesValue) {
                 if (word.joinedValue) {
                     value = *word.joinedValue;
                 } else if (at + 1 < arguments.size()) {
@@ -155,14 +155,14 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
             } else if (word.joinedValue) {
                 UsageError("option " + word.shown + " takes no value", parsed.command);
             }
-            const std::string name = word.spec->name;
+            const std::string name = word.option->name;
             if (name == "--help") {
                 parsed.help = true;
             } else if (name == "--version") {
                 parsed.version = true;
             } else {
                 std::vector<std::string>& values = parsed.options[name];
-                if (!values.empty() && !word.spec->repeatable)
+                if (!values.empty() && !word.option->repeatable)
                     UsageError("option " + name + " is given twice", parsed.command);
                 values.push_back(value);
             }
@@ -171,7 +171,7 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
     if (parsed.help || parsed.version) return;
     if (!parsed.command) UsageError("no command given", nullptr);
 
-    const CommandSpec& command = *parsed.command;
+    const CommandEntry& command = *parsed.command;
     if (parsed.operands.size() < command.minOperands) {
         UsageError(std::string("'") + command.name + "' needs " + command.operandNames, &command);
     }
@@ -184,7 +184,7 @@ void Parse(const std::vector<std::string>& arguments, const std::vector<CommandS
 
 }  // namespace
 
-const std::vector<OptionSpec> kGlobalOptions = {
+const std::vector<OptionRule> kGlobalOptions = {
     {"--library", true},    {"--host-version", true},  {"--trace", false},
     {"--help", false, 'h'}, {"--version", false, 'V'},
 };
@@ -201,7 +201,7 @@ std::vector<std::string> ParsedCommandLine::values(const std::string& name) cons
 }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<CommandSpec>& commands) {
+                                   const std::vector<CommandEntry>& commands) {
     ParsedCommandLine parsed;
     try {
         Parse(arguments, commands, parsed);

@@ -15,7 +15,7 @@ namespace filetime_tool {
 struct ParsedCommandLine;
 struct SessionOptions;
 
-struct OptionSpec {
+struct OptionRule {
     const char* name;  // "--utc"
     bool takesValue;
     char shortName = '\0';    // 'r' for -r; none when '\0'
@@ -24,9 +24,9 @@ struct OptionSpec {
 
 // A command as the tool's table lists it (tools/CommandTable.h): what the parser checks, what runs it and
 // what its help says.
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
-    std::vector<OptionSpec> options;  // beside the global ones
+    std::vector<OptionRule> options;  // beside the global ones
     std::size_t minOperands;
     std::size_t maxOperands;
     const char* operandNames;  // for the messages: "PATH..."
@@ -38,10 +38,10 @@ struct CommandSpec {
 };
 
 // Accepted by every command: --library PATH, --host-version V, --trace, --help (-h), --version (-V).
-extern const std::vector<OptionSpec> kGlobalOptions;
+extern const std::vector<OptionRule> kGlobalOptions;
 
 struct ParsedCommandLine {
-    const CommandSpec* command = nullptr;  // null: none given
+    const CommandEntry* command = nullptr;  // null: none given
     std::vector<std::string> operands;
     std::map<std::string, std::vector<std::string>> options;  // long name to its values ("" for a switch)
     bool help = false;
@@ -57,7 +57,7 @@ struct ParsedCommandLine {
 // Throws ToolError (usage) for an unknown command or option, a missing or unwanted value, an option given
 // twice that is not repeatable, or the wrong number of operands (not checked with --help or --version).
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                                   const std::vector<CommandSpec>& commands);
+                                   const std::vector<CommandEntry>& commands);
 
 // --host-version: a version as hosts report it, the year and two digits for the release ("2019.02") or
 // the year alone ("2011"), or "none" (the host reports no version). ToolError (usage) with a hint

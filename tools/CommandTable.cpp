@@ -172,8 +172,8 @@ int RunHelpCommand(const ParsedCommandLine& commandLine, const SessionOptions&, 
 
 }  // namespace
 
-const std::vector<CommandSpec>& ToolCommands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandEntry>& ToolCommands() {
+    static const std::vector<CommandEntry> commands = {
         {"members",
          {{"--json", false}},
          0,
@@ -240,8 +240,8 @@ const std::vector<CommandSpec>& ToolCommands() {
     return commands;
 }
 
-const CommandSpec* FindToolCommand(const std::string& name) {
-    for (const CommandSpec& command : ToolCommands()) {
+const CommandEntry* FindToolCommand(const std::string& name) {
+    for (const CommandEntry& command : ToolCommands()) {
         if (name == command.name) return &command;
     }
     return nullptr;

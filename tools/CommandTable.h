@@ -9,8 +9,8 @@
 
 namespace filetime_tool {
 
-const std::vector<CommandSpec>& ToolCommands();
+const std::vector<CommandEntry>& ToolCommands();
 // The row of the command of that name; null for none.
-const CommandSpec* FindToolCommand(const std::string& name);
+const CommandEntry* FindToolCommand(const std::string& name);
 
 }  // namespace filetime_tool

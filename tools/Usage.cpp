@@ -39,7 +39,7 @@ constexpr char kOverviewTail[] =
 // The overview: the commands as the table lists them.
 std::string OverviewText() {
     std::string text = kOverviewHead;
-    for (const CommandSpec& command : ToolCommands()) text += command.overview;
+    for (const CommandEntry& command : ToolCommands()) text += command.overview;
     return text + kOverviewTail;
 }
 
@@ -191,7 +191,7 @@ constexpr char kExitStatusText[] =
     "  70  a fault of this program\n";
 
 std::string UsageText(const std::string& command) {
-    const CommandSpec* row = FindToolCommand(command);
+    const CommandEntry* row = FindToolCommand(command);
     const std::string text = row ? row->usage() : OverviewText();
     return text + "\n" + kGlobalOptionsText + "\n" + kExitStatusText;
 }
