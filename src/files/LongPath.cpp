@@ -99,9 +99,8 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length) {
 
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-    const PathCopy open(path, ExtendedLengthPathCopy(path));
-    return CreateFileW(open.path(), desiredAccess, shareMode, security, creationDisposition,
-                       flagsAndAttributes, templateFile);
+    return CreateFileLongPath(path, path ? LengthOf(path) : 0, desiredAccess, shareMode, security,
+                              creationDisposition, flagsAndAttributes, templateFile);
 }
 
 HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess, DWORD shareMode,
@@ -113,8 +112,7 @@ HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess,
 }
 
 HANDLE FindFirstFileLongPath(LPCWSTR path, LPWIN32_FIND_DATAW data) {
-    const PathCopy search(path, ExtendedLengthPathCopy(path));
-    return FindFirstFileW(search.path(), data);
+    return FindFirstFileLongPath(path, path ? LengthOf(path) : 0, data);
 }
 
 HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data) {
