@@ -63,4 +63,13 @@ JsonValue JsonDocumentFor(const PluginSession& session) {
     return document;
 }
 
+void WriteItemsDocument(std::ostream& out, const PluginSession& session, bool utc, bool dateTime,
+                        JsonValue items) {
+    JsonValue document = JsonDocumentFor(session);
+    document.Add("utc", utc);
+    document.Add("type", dateTime ? "DateTime" : "Date");
+    document.Add("items", std::move(items));
+    out << document.Text();
+}
+
 }  // namespace filetime_tool

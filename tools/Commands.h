@@ -95,6 +95,10 @@ const char* TimeWords(TimeKind kind);
 // reports none).
 JsonValue JsonDocumentFor(const PluginSession& session);
 
+// The --json report of get and set: that document with "utc", "type" ("Date" or "DateTime") and the items.
+void WriteItemsDocument(std::ostream& out, const PluginSession& session, bool utc, bool dateTime,
+                        JsonValue items);
+
 // JSON holds UTF-8 only; a path that is not UTF-8 shows there with its other bytes as '?'.
 std::string Utf8ForJson(const std::string& text);
 

@@ -132,13 +132,7 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
         }
     }
 
-    if (request.json) {
-        JsonValue document = JsonDocumentFor(session);
-        document.Add("utc", request.utc);
-        document.Add("type", request.dateTime ? "DateTime" : "Date");
-        document.Add("items", std::move(items));
-        out << document.Text();
-    }
+    if (request.json) WriteItemsDocument(out, session, request.utc, request.dateTime, std::move(items));
     return allRead ? kExitSuccess : kExitFailed;
 }
 

@@ -128,10 +128,12 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
         if (const std::optional<std::string> failure =
                 ForOnePath(out, err, [&] { path = ExistingItemPath(operand, true); })) {
             allDone = false;
-            JsonValue item = JsonValue::EmptyObject();
-            item.Add("path", Utf8ForJson(operand));
-            item.Add("error", Utf8ForJson(*failure));
-            items.Append(std::move(item));
+            if (request.json) {
+                JsonValue item = JsonValue::EmptyObject();
+                item.Add("path", Utf8ForJson(operand));
+                item.Add("error", Utf8ForJson(*failure));
+                items.Append(std::move(item));
+            }
             continue;
         }
         JsonValue item = JsonValue::EmptyObject();
@@ -147,12 +149,15 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
                     written = SetOneTime(session, operand, path, time, request.dateTime);
                 })) {
                 allDone = false;
-                errors.Add(MemberNameFor(time.kind, request.dateTime), Utf8ForJson(*failure));
+                if (request.json)
+                    errors.Add(MemberNameFor(time.kind, request.dateTime), Utf8ForJson(*failure));
                 continue;
             }
-            members.Add(written.member, DateText(written.after));
-            was.Add(written.member, written.before ? JsonValue(DateText(written.before)) : JsonValue());
-            if (!written.note.empty()) notes.Append(written.note);
+            if (request.json) {
+                members.Add(written.member, DateText(written.after));
+                was.Add(written.member, written.before ? JsonValue(DateText(written.before)) : JsonValue());
+                if (!written.note.empty()) notes.Append(written.note);
+            }
             if (!report) continue;
             if (!named) out << path << '\n';
             named = true;
@@ -160,6 +165,7 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
                 << DateText(written.after) << "  (was " << DateText(written.before) << ")\n";
             if (!written.note.empty()) out << "  note: " << written.note << '\n';
         }
+        if (!request.json) continue;
         item.Add("members", std::move(members));
         item.Add("was", std::move(was));
         item.Add("errors", std::move(errors));
@@ -167,13 +173,7 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
         items.Append(std::move(item));
     }
 
-    if (request.json) {
-        JsonValue document = JsonDocumentFor(session);
-        document.Add("utc", request.utc);
-        document.Add("type", request.dateTime ? "DateTime" : "Date");
-        document.Add("items", std::move(items));
-        out << document.Text();
-    }
+    if (request.json) WriteItemsDocument(out, session, request.utc, request.dateTime, std::move(items));
     return allDone ? kExitSuccess : kExitFailed;
 }
 
