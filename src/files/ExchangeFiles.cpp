@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "diagnostics/DebugLog.h"
 #include "files/NilFolderItem.h"
@@ -71,9 +72,7 @@ WCHAR* PathListCopy(const WCHAR* text, std::size_t length) {
 // The same for the units before the text's first zero unit; null for no text.
 WCHAR* PathListCopy(const WCHAR* text) {
     if (!text) return nullptr;
-    std::size_t length = 0;
-    while (text[length]) ++length;
-    return PathListCopy(text, length);
+    return PathListCopy(text, std::char_traits<WCHAR>::length(text));
 }
 
 bool IsSeparator(WCHAR unit) {
@@ -82,8 +81,7 @@ bool IsSeparator(WCHAR unit) {
 
 // The units of the path before the separators at its end (a root keeps its one).
 std::size_t UnitsWithoutTrailingSeparators(const WCHAR* path) {
-    std::size_t length = 0;
-    while (path[length]) ++length;
+    std::size_t length = std::char_traits<WCHAR>::length(path);
     while (length > 1 && IsSeparator(path[length - 1])) --length;
     return length;
 }
@@ -115,8 +113,7 @@ bool IsTaken(const WCHAR* path) {
 // Whether the item at the path is a folder: a path ending in a separator names one, otherwise the file search
 // tells.
 bool IsFolder(const WCHAR* path) {
-    std::size_t length = 0;
-    while (path[length]) ++length;
+    const std::size_t length = std::char_traits<WCHAR>::length(path);
     if (length > 0 && IsSeparator(path[length - 1])) return true;
     WIN32_FIND_DATAW entry;
     return FindEntry(path, entry) && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/ZeroedAlloc.h"
 #include "platform/ZeroedBlock.h"
@@ -14,12 +15,6 @@ constexpr std::size_t kPrefixUnits = sizeof kExtendedLengthPrefix / sizeof(WCHAR
 constexpr std::size_t kUncPrefixUnits = sizeof kExtendedUncPrefix / sizeof(WCHAR);
 // Zero units behind the text of a copy: it is terminated, and serves as a list of paths too.
 constexpr std::size_t kTrailingZeroUnits = 4;
-
-std::size_t LengthOf(const WCHAR* path) {
-    std::size_t length = 0;
-    while (path[length]) ++length;
-    return length;
-}
 
 bool CarriesPrefix(const WCHAR* path, std::size_t length) {
     return length >= kPrefixUnits &&
@@ -57,7 +52,7 @@ class PathCopy {
 }  // namespace
 
 WCHAR* ExtendedLengthCopyOfWholePath(const WCHAR* wholePath) {
-    const std::size_t length = LengthOf(wholePath);
+    const std::size_t length = std::char_traits<WCHAR>::length(wholePath);
     // What goes in front, and how many units of the whole path it stands for.
     const WCHAR* prefix = kExtendedLengthPrefix;
     std::size_t prefixUnits = kPrefixUnits;
@@ -80,7 +75,7 @@ WCHAR* ExtendedLengthCopyOfWholePath(const WCHAR* wholePath) {
 
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
     if (!path) return nullptr;
-    return ExtendedLengthPathCopy(path, LengthOf(path));
+    return ExtendedLengthPathCopy(path, std::char_traits<WCHAR>::length(path));
 }
 
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length) {
@@ -99,8 +94,8 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length) {
 
 HANDLE CreateFileLongPath(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                           DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
-    return CreateFileLongPath(path, path ? LengthOf(path) : 0, desiredAccess, shareMode, security,
-                              creationDisposition, flagsAndAttributes, templateFile);
+    return CreateFileLongPath(path, path ? std::char_traits<WCHAR>::length(path) : 0, desiredAccess,
+                              shareMode, security, creationDisposition, flagsAndAttributes, templateFile);
 }
 
 HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess, DWORD shareMode,
@@ -112,7 +107,7 @@ HANDLE CreateFileLongPath(LPCWSTR path, std::size_t length, DWORD desiredAccess,
 }
 
 HANDLE FindFirstFileLongPath(LPCWSTR path, LPWIN32_FIND_DATAW data) {
-    return FindFirstFileLongPath(path, path ? LengthOf(path) : 0, data);
+    return FindFirstFileLongPath(path, path ? std::char_traits<WCHAR>::length(path) : 0, data);
 }
 
 HANDLE FindFirstFileLongPath(LPCWSTR path, std::size_t length, LPWIN32_FIND_DATAW data) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "diagnostics/DebugLog.h"
 #include "platform/PathForm.h"
@@ -19,12 +20,6 @@ constexpr WCHAR kSuperscriptThree = 0x00B3;
 
 constexpr const char* kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
 constexpr const char* kNumberedDeviceNames[] = {"COM", "LPT"};
-
-std::size_t LengthOf(const WCHAR* path) {
-    std::size_t length = 0;
-    while (path[length]) ++length;
-    return length;
-}
 
 bool IsSeparator(WCHAR unit) {
     return unit == '\\' || unit == '/';
@@ -112,7 +107,7 @@ const char* ReasonOf(PathRefusal refusal) {
 
 PathRefusal FileNameRefusal(const WCHAR* path) {
     if (!path || !IsWindowsFormPath(path)) return PathRefusal::kNone;
-    const std::size_t length = LengthOf(path);
+    const std::size_t length = std::char_traits<WCHAR>::length(path);
     if (HoldsAWildcard(path, length)) return PathRefusal::kPattern;
     if (LastNameIsADevice(path, length)) return PathRefusal::kDevice;
     return PathRefusal::kNone;
@@ -121,7 +116,8 @@ PathRefusal FileNameRefusal(const WCHAR* path) {
 PathRefusal ShellPathRefusal(const WCHAR* path) {
     const PathRefusal refusal = FileNameRefusal(path);
     if (refusal != PathRefusal::kNone || !path || !IsWindowsFormPath(path)) return refusal;
-    return LengthOf(path) > kShellPathLimit ? PathRefusal::kTooLongForShell : PathRefusal::kNone;
+    return std::char_traits<WCHAR>::length(path) > kShellPathLimit ? PathRefusal::kTooLongForShell
+                                                                   : PathRefusal::kNone;
 }
 
 bool TracedRefusal(const char* tag, PathRefusal refusal, const WCHAR* path) {
@@ -141,7 +137,7 @@ std::int32_t ExchangeCodeOf(PathRefusal refusal) {
 
 bool DropTrailingSeparators(WCHAR* path) {
     if (!path || !IsWindowsFormPath(path)) return false;
-    const std::size_t length = LengthOf(path);
+    const std::size_t length = std::char_traits<WCHAR>::length(path);
     std::size_t end = length;
     while (end > 0 && IsSeparator(path[end - 1])) --end;
     // Only separators, or a prefix with nothing behind it: no name to keep.
