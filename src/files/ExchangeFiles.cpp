@@ -75,10 +75,6 @@ WCHAR* PathListCopy(const WCHAR* text) {
     return PathListCopy(text, std::char_traits<WCHAR>::length(text));
 }
 
-bool IsSeparator(WCHAR unit) {
-    return unit == '\\' || unit == '/';
-}
-
 // The units of the path before the separators at its end (a root keeps its one).
 std::size_t UnitsWithoutTrailingSeparators(const WCHAR* path) {
     std::size_t length = std::char_traits<WCHAR>::length(path);

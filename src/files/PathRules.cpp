@@ -21,10 +21,6 @@ constexpr WCHAR kSuperscriptThree = 0x00B3;
 constexpr const char* kDeviceNames[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
 constexpr const char* kNumberedDeviceNames[] = {"COM", "LPT"};
 
-bool IsSeparator(WCHAR unit) {
-    return unit == '\\' || unit == '/';
-}
-
 WCHAR UpperCaseAscii(WCHAR unit) {
     return unit >= 'a' && unit <= 'z' ? static_cast<WCHAR>(unit - 'a' + 'A') : unit;
 }

@@ -34,6 +34,11 @@ bool TracedRefusal(const char* tag, PathRefusal refusal, const WCHAR* path);
 // The result code of the exchange for a refused path: ERROR_INVALID_NAME or ERROR_FILENAME_EXCED_RANGE.
 std::int32_t ExchangeCodeOf(PathRefusal refusal);
 
+// A folder separator of a path in Windows form: '\' or '/'.
+inline bool IsSeparator(WCHAR unit) {
+    return unit == '\\' || unit == '/';
+}
+
 // Drops the separators ('\' and '/') at the end of a path in Windows form, in place, but not the one of a
 // root ("\", "C:\"); true when it dropped any. A path in another form is left as it is.
 bool DropTrailingSeparators(WCHAR* path);
