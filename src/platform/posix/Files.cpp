@@ -172,12 +172,16 @@ std::atomic<long> createFileCalls{0};
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
-// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. Blocks of
-// units are looked at whole on the way back, so that a long name costs little.
+// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. A short
+// name, the common case, is looked at unit by unit; the rest of a long one in blocks of units, each looked at
+// whole on the way back, so that a long name costs little.
 std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     constexpr std::size_t kBlock = 32;
     const WCHAR backslash = form == PathForm::kWindows ? u'\\' : u'/';
     std::size_t at = end;
+    const std::size_t shortNameStop = end > kBlock ? end - kBlock : 0;
+    while (at > shortNameStop && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
+    if (at > shortNameStop || at == 0) return at;
     while (at > 0) {
         const std::size_t count = std::min(at, kBlock);
         const WCHAR* const block = path + at - count;
@@ -398,8 +402,10 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     }
     if (!path || !data) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
+    // Spelled first, in the same pass that counts the units; a spelling error is told after the name's own.
+    SystemPath systemPath;
     std::size_t length = 0;
-    while (path[length]) ++length;
+    const DWORD spellingError = systemPath.SpellCounting(path, length);
     const PathForm form = FormOf(path, length);
     // A POSIX folder path may end in '/', which the system checks; in Windows form a path that ends in a
     // separator names no entry (on Windows it asks for an empty name).
@@ -420,8 +426,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         if (pattern) return InvalidHandleWith(ERROR_INVALID_NAME);
     }
 
-    SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path, length)) return InvalidHandleWith(error);
+    if (spellingError) return InvalidHandleWith(spellingError);
     struct statx entry;
     if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &entry) != 0) {
         return InvalidHandleWith(WindowsErrorFromErrno(errno));
@@ -476,7 +481,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     if (creationDisposition != OPEN_EXISTING) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path)) return InvalidHandleWith(error);
+    std::size_t length = 0;
+    if (const DWORD error = systemPath.SpellCounting(path, length)) return InvalidHandleWith(error);
     if (systemPath.empty()) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;

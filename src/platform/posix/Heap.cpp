@@ -17,8 +17,8 @@ std::atomic<SIZE_T> lastBytes{0};
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    const long call = ++allocCalls;
-    lastBytes = bytes;
+    const long call = allocCalls.fetch_add(1, std::memory_order_relaxed) + 1;
+    lastBytes.store(bytes, std::memory_order_relaxed);
     if (Seams.failingGlobalAlloc.load() != 0 && call == Seams.failingGlobalAlloc.load()) {
         Seams.failingGlobalAlloc = 0;
         ++callsWithoutBlock;
@@ -39,7 +39,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 HGLOBAL GlobalFree(HGLOBAL block) {
     if (block) {
         std::free(block);
-        ++blocksFreed;
+        blocksFreed.fetch_add(1, std::memory_order_relaxed);
     }
     return nullptr;
 }
