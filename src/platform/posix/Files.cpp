@@ -194,6 +194,19 @@ std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     return at;
 }
 
+// The same, read off the path's spelling where each unit was spelled as one byte (an ASCII path, `length`
+// units with any \\?\ in front): there every separator of the path is a '/', which the C library finds many
+// bytes at a time.
+std::size_t NameStart(const WCHAR* path, std::size_t length, std::size_t end, PathForm form,
+                      const SystemPath& spelling) {
+    const std::size_t prefix = LongPathPrefixLength(path, length);
+    if (spelling.size() != length - prefix || end < prefix) return NameStart(path, end, form);
+    const char* const text = spelling.c_str();
+    const void* const slash = memrchr(text, '/', end - prefix);
+    // None: the name begins where the path does, after the prefix (whose last unit is a backslash).
+    return slash ? prefix + static_cast<std::size_t>(static_cast<const char*>(slash) - text) + 1 : prefix;
+}
+
 // The failed handle, with the error as the last error.
 HANDLE InvalidHandleWith(DWORD error) {
     SetLastError(error);
@@ -414,7 +427,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         while (nameEnd > 1 && path[nameEnd - 1] == u'/') --nameEnd;
     }
     // The entry's own name: the units after the last separator.
-    const std::size_t nameStart = NameStart(path, nameEnd, form);
+    const std::size_t nameStart = NameStart(path, length, nameEnd, form, systemPath);
     if (nameStart == nameEnd) return InvalidHandleWith(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
