@@ -1,8 +1,8 @@
 // The global heap on the C library's heap, with a live-block count and an injectable failure.
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 #include "platform/Win32.h"
 #include "platform/posix/Seams.h"
@@ -12,82 +12,55 @@ namespace {
 
 // The live blocks are the calls less the ones that gave no block and the blocks freed: counts changed by
 // each call and each free.
-struct HeapCounts {
+struct alignas(64) HeapCounts {  // a cache line each, so that threads do not share one
     std::atomic<long> calls{0};
     std::atomic<long> callsWithoutBlock{0};
     std::atomic<long> blocksFreed{0};
 };
 
-// Each thread changes counts of its own, with a plain load and store, so that the heap's path takes no
-// locked instruction; a reader sums the counts of the threads alive and those the ended threads left.
-std::mutex countsMutex;  // guards the list and the ended threads' counts
-HeapCounts endedThreads;
+// The first threads that use the heap take a place each and change only its counts, with a plain load and
+// store, so that the heap's path takes no locked instruction; the counts stay where they are when the
+// thread ends. Later threads share the last place, changed with locked additions. A reader sums them all.
+// (No thread_local object with a destructor: it would keep the library from being unloaded.)
+constexpr int kOwnPlaces = 255;
+HeapCounts places[kOwnPlaces + 1];
+constexpr int kSharedPlace = kOwnPlaces;
+std::atomic<int> placesTaken{0};
+thread_local int threadPlace = -1;  // none yet
 
-class ThreadHeapCounts : public HeapCounts {
-  public:
-    ThreadHeapCounts();
-    ~ThreadHeapCounts();
-    ThreadHeapCounts(const ThreadHeapCounts&) = delete;
-    ThreadHeapCounts& operator=(const ThreadHeapCounts&) = delete;
-
-    ThreadHeapCounts* next = nullptr;
-    ThreadHeapCounts* previous = nullptr;
-};
-
-ThreadHeapCounts* aliveThreads = nullptr;
-// Set once this thread's counts are gone at its end: a block freed later still counts, as an ended one's.
-thread_local bool threadCountsGone = false;
-thread_local ThreadHeapCounts threadCounts;
-
-ThreadHeapCounts::ThreadHeapCounts() {
-    const std::lock_guard<std::mutex> lock(countsMutex);
-    next = aliveThreads;
-    if (next) next->previous = this;
-    aliveThreads = this;
-}
-
-ThreadHeapCounts::~ThreadHeapCounts() {
-    const std::lock_guard<std::mutex> lock(countsMutex);
-    endedThreads.calls += calls.load();
-    endedThreads.callsWithoutBlock += callsWithoutBlock.load();
-    endedThreads.blocksFreed += blocksFreed.load();
-    if (previous) {
-        previous->next = next;
-    } else {
-        aliveThreads = next;
+HeapCounts& CountsOfThisThread(bool& shared) {
+    if (threadPlace < 0) {
+        const int taken = placesTaken.fetch_add(1);
+        threadPlace = taken < kOwnPlaces ? taken : kSharedPlace;
     }
-    if (next) next->previous = previous;
-    threadCountsGone = true;
+    shared = threadPlace == kSharedPlace;
+    return places[threadPlace];
 }
 
-// One more in this thread's count (or, after its end, in the ended threads' count).
 void CountOne(std::atomic<long> HeapCounts::*count) {
-    if (threadCountsGone) {
-        (endedThreads.*count).fetch_add(1);
-        return;
+    bool shared = false;
+    std::atomic<long>& counter = CountsOfThisThread(shared).*count;
+    if (shared) {
+        counter.fetch_add(1);
+    } else {
+        counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
-    std::atomic<long>& own = threadCounts.*count;
-    own.store(own.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-// Every thread's counts added up, at one moment.
+// Every thread's counts added up.
 struct Totals {
     long calls = 0;
     long callsWithoutBlock = 0;
     long blocksFreed = 0;
-
-    void Add(const HeapCounts& counts) {
-        calls += counts.calls.load();
-        callsWithoutBlock += counts.callsWithoutBlock.load();
-        blocksFreed += counts.blocksFreed.load();
-    }
 };
 
 Totals CountsOfAllThreads() {
-    const std::lock_guard<std::mutex> lock(countsMutex);
     Totals totals;
-    totals.Add(endedThreads);
-    for (const ThreadHeapCounts* thread = aliveThreads; thread; thread = thread->next) totals.Add(*thread);
+    for (const HeapCounts& counts : places) {
+        totals.calls += counts.calls.load();
+        totals.callsWithoutBlock += counts.callsWithoutBlock.load();
+        totals.blocksFreed += counts.blocksFreed.load();
+    }
     return totals;
 }
 
