@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "e2e/FreshProcess.h"
+#include "e2e/StartPlugin.h"
 #include "standin/RegisteredMembers.h"
 #include "standin/StandInHost.h"
 #include "support/TemporaryFolder.h"
@@ -23,6 +24,7 @@ TEST(LibraryUnloadTest, DlcloseUnloadsTheLibraryAfterMembersRanOnTwoThreads) {
     {
         standin::StandInHost host{2020.02};
         entry(host.resolver());
+        e2e::KeepRegisteredRecords(host);
         const standin::RegisteredMembers members(host);
         TemporaryFolder files;
         files.MakeFile("a.txt", "a");
