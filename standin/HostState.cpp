@@ -18,6 +18,8 @@ constexpr std::size_t kTextTail = 8;  // room for a zero unit of any width
 constexpr std::uint8_t kUnterminatedFill = 0x5A;
 // Enough for a use after release to be told in any test, few enough to keep a host of many calls small.
 constexpr std::size_t kRememberedReleases = 256;
+// Forgotten entries kept for reuse, at most: a host of many calls makes and forgets about one per call.
+constexpr std::size_t kSpareEntries = 64;
 
 std::string Quoted(std::string_view utf8) {
     std::string out = "\"";
@@ -143,15 +145,28 @@ TextStorage MakeTextStorage(std::string_view bytes, StringShape shape) {
 void PropertySlots::Add(std::string_view name, PropertyType type) {
     if (count_ == kMost) throw std::length_error("stand-in host: a class of more than eight properties");
     slots_[count_].first = name;
+    slots_[count_].second = PropertySlot{};
     slots_[count_].second.type = type;
     ++count_;
 }
 
+namespace {
+
+// Property names are a few letters long: a loop of our own beats a call of memcmp.
+bool SameName(std::string_view own, std::string_view name) {
+    if (own.size() != name.size()) return false;
+    for (std::size_t at = 0; at < own.size(); ++at) {
+        if (own[at] != name[at]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 PropertySlot* PropertySlots::Find(std::string_view name) {
+    if (name.empty()) return nullptr;
     for (std::size_t looked = 0, at = next_; looked < count_; ++looked, at = at + 1 == count_ ? 0 : at + 1) {
-        const std::string_view own = slots_[at].first;
-        // Most names differ in their length or first letter.
-        if (own.size() == name.size() && !name.empty() && own[0] == name[0] && own == name) {
+        if (SameName(slots_[at].first, name)) {
             next_ = at + 1 == count_ ? 0 : at + 1;
             return &slots_[at].second;
         }
@@ -161,6 +176,15 @@ PropertySlot* PropertySlots::Find(std::string_view name) {
 
 const PropertySlot* PropertySlots::Find(std::string_view name) const {
     return const_cast<PropertySlots*>(this)->Find(name);
+}
+
+PropertySlot& PropertySlots::AtPlace(std::size_t place) {
+    if (place >= count_) throw std::out_of_range("stand-in host: no property at " + std::to_string(place));
+    return slots_[place].second;
+}
+
+const PropertySlot& PropertySlots::AtPlace(std::size_t place) const {
+    return const_cast<PropertySlots*>(this)->AtPlace(place);
 }
 
 PropertySlot& PropertySlots::At(std::string_view name) {
@@ -191,7 +215,15 @@ void HostState::error(std::string message) {
 
 StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding, StringShape shape,
                                   std::string_view origin, Holder holder) {
-    auto entry = std::make_unique<StringEntry>();
+    std::unique_ptr<StringEntry> entry;
+    if (spareStrings.empty()) {
+        entry = std::make_unique<StringEntry>();
+    } else {
+        entry = std::move(spareStrings.back());
+        spareStrings.pop_back();
+        entry->holds = Holds{};
+        entry->releasedLength = 0;
+    }
     entry->id = nextId++;
     entry->storage = MakeTextStorage(bytes, shape);
     entry->length = bytes.size();
@@ -220,7 +252,23 @@ std::optional<std::string> HostState::dataIn(const StringEntry& entry, TextEncod
 }
 
 ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view origin, Holder holder) {
-    auto entry = std::make_unique<ObjectEntry>();
+    std::unique_ptr<ObjectEntry> entry;
+    if (spareObjects.empty()) {
+        entry = std::make_unique<ObjectEntry>();
+    } else {
+        // Every field as a new entry's; the blocks of the vector and the string are kept for reuse.
+        entry = std::move(spareObjects.back());
+        spareObjects.pop_back();
+        entry->holds = Holds{};
+        entry->properties.Clear();
+        entry->writes.clear();
+        entry->constructed = false;
+        entry->offsetCertain = true;
+        entry->pathBytes.clear();
+        entry->pathEncoding = kEncodingUTF8;
+        entry->pathShape = StringShape{};
+        entry->pathRequests = 0;
+    }
     entry->id = nextId++;
     entry->className = hostClass.name;
     entry->origin = origin;
@@ -294,13 +342,15 @@ void HostState::forgetOldReleases() {
         StringEntry* oldest = releasedStrings.front();
         releasedStrings.pop_front();
         stringByHandle.erase(oldest->handle());
-        strings.Forget(*oldest);
+        std::unique_ptr<StringEntry> forgotten = strings.Forget(*oldest);
+        if (forgotten && spareStrings.size() < kSpareEntries) spareStrings.push_back(std::move(forgotten));
     }
     while (releasedObjects.size() > kRememberedReleases) {
         ObjectEntry* oldest = releasedObjects.front();
         releasedObjects.pop_front();
         objectByHandle.erase(oldest->handle());
-        objects.Forget(*oldest);
+        std::unique_ptr<ObjectEntry> forgotten = objects.Forget(*oldest);
+        if (forgotten && spareObjects.size() < kSpareEntries) spareObjects.push_back(std::move(forgotten));
     }
 }
 

@@ -97,13 +97,21 @@ class PropertySlots {
     // Properties of a class, at most: a DateTime's eight.
     static constexpr std::size_t kMost = 8;
 
-    // Throws std::length_error past kMost.
+    // Throws std::length_error past kMost. The new property holds its type's zero value.
     void Add(std::string_view name, PropertyType type);
+    // No properties: as a new object's before its class's are added.
+    void Clear() {
+        count_ = 0;
+        next_ = 0;
+    }
     // Null when the object has no property of that name.
     PropertySlot* Find(std::string_view name);
     const PropertySlot* Find(std::string_view name) const;
     // Throws std::out_of_range when the object has no property of that name.
     PropertySlot& At(std::string_view name);
+    // The property at that place in its class's order; throws std::out_of_range past the last.
+    PropertySlot& AtPlace(std::size_t place);
+    const PropertySlot& AtPlace(std::size_t place) const;
 
     bool empty() const { return count_ == 0; }
     Named* begin() { return slots_.data(); }
@@ -119,6 +127,22 @@ class PropertySlots {
     mutable std::size_t next_ = 0;
 };
 
+// What ConstructorCall reports, held without a heap block: at most a DateTime's seven integers.
+struct ConstructedBy {
+    static constexpr std::size_t kMostIntegers = 7;
+    std::string_view declaration;
+    std::array<std::int32_t, kMostIntegers> integers{};
+    std::size_t integerCount = 0;
+    std::optional<double> gmtOffset;
+    HostObject timeZone = nullptr;
+
+    ConstructorCall Call() const {
+        return ConstructorCall{declaration,
+                               std::vector<std::int32_t>(integers.begin(), integers.begin() + integerCount),
+                               gmtOffset, timeZone};
+    }
+};
+
 struct ObjectEntry {
     std::uint64_t id = 0;
     std::string_view className;  // the class's own text
@@ -126,7 +150,9 @@ struct ObjectEntry {
     Holds holds;
     PropertySlots properties;
     std::vector<PropertyWrite> writes;
-    std::optional<ConstructorCall> constructed;
+    // The constructor call that made it, when one did; kept in place, since most objects are dates.
+    bool constructed = false;
+    ConstructedBy constructedBy;
     // A Date made from local fields: false where they may name two instants, and its offset is the earlier's.
     bool offsetCertain = true;
     // FolderItem: the path as REALpathFromFolderItem hands it out.
@@ -148,28 +174,33 @@ class EntriesInOrder {
         slots_.push_back(Slot{id, std::move(entry)});
         return *slots_.back().entry;
     }
-    // Destroys the entry.
-    void Forget(const Entry& entry) {
-        auto place = std::lower_bound(slots_.begin(), slots_.end(), entry.id,
+    // Takes the entry out and hands it back (null when it is not here), for the caller to reuse or destroy.
+    std::unique_ptr<Entry> Forget(const Entry& entry) {
+        const auto begin = slots_.begin() + static_cast<std::ptrdiff_t>(first_);
+        auto place = std::lower_bound(begin, slots_.end(), entry.id,
                                       [](const Slot& slot, std::uint64_t id) { return slot.id < id; });
-        if (place == slots_.end() || place->entry.get() != &entry) return;
-        place->entry.reset();
+        if (place == slots_.end() || place->entry.get() != &entry) return nullptr;
+        std::unique_ptr<Entry> forgotten = std::move(place->entry);
         ++holes_;
-        while (!slots_.empty() && !slots_.front().entry) {
-            slots_.pop_front();
+        while (first_ < slots_.size() && !slots_[first_].entry) {
+            ++first_;
             --holes_;
         }
-        if (holes_ > slots_.size() / 2 + kHolesKept) {
+        const std::size_t kept = slots_.size() - first_;
+        if (holes_ > kept / 2 + kHolesKept || first_ > kept + kHolesKept) {
+            // The slots before first_ are holes too.
             slots_.erase(
                 std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.entry; }),
                 slots_.end());
+            first_ = 0;
             holes_ = 0;
         }
+        return forgotten;
     }
     template <typename Visit>
     void ForEach(Visit visit) const {
-        for (const Slot& slot : slots_) {
-            if (slot.entry) visit(*slot.entry);
+        for (std::size_t at = first_; at < slots_.size(); ++at) {
+            if (slots_[at].entry) visit(*slots_[at].entry);
         }
     }
 
@@ -179,8 +210,9 @@ class EntriesInOrder {
         std::unique_ptr<Entry> entry;  // null once forgotten
     };
     static constexpr std::size_t kHolesKept = 64;
-    std::deque<Slot> slots_;
-    std::size_t holes_ = 0;
+    std::vector<Slot> slots_;
+    std::size_t first_ = 0;  // the slots before it are holes
+    std::size_t holes_ = 0;  // from first_ on
 };
 
 // Entries of one kind by their handles. The entry found last is kept at hand, since a caller mostly asks
@@ -251,6 +283,9 @@ struct HostState {
     EntryIndex<ObjectEntry> objectByHandle;
     std::deque<StringEntry*> releasedStrings;  // in the order released
     std::deque<ObjectEntry*> releasedObjects;
+    // Forgotten entries, made anew for the next string or object instead of a fresh allocation each.
+    std::vector<std::unique_ptr<StringEntry>> spareStrings;
+    std::vector<std::unique_ptr<ObjectEntry>> spareObjects;
     std::map<std::uint64_t, StringDataEntry> stringData;  // by token
     std::uint64_t nextId = 1;
 

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -510,6 +512,54 @@ TEST_F(StandInHostTest, FolderItemHandsOutItsPathInTheChosenEncoding) {
 
     EXPECT_EQ(path(nullptr), nullptr);
     EXPECT_THAT(host.audit().errors, testing::ElementsAre(HasSubstr("nil")));
+}
+
+TEST_F(StandInHostTest, CalendarFieldsAreTheSixNamedIntegers) {
+    HostObject zone = host.makeTimeZone(3600);
+    const HostObject dates[] = {host.makeDate(2021, 12, 31, 23, 58, 59, 1.0),
+                                host.makeDateTime(1999, 2, 3, 4, 5, 6, 7, zone)};
+    const char* const names[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+    for (HostObject date : dates) {
+        const std::optional<std::array<std::int32_t, 6>> fields = host.calendarFields(date);
+        ASSERT_TRUE(fields) << host.className(date);
+        for (std::size_t at = 0; at < 6; ++at)
+            EXPECT_EQ((*fields)[at], host.integerProperty(date, names[at]))
+                << host.className(date) << names[at];
+    }
+    EXPECT_FALSE(host.calendarFields(zone));
+    EXPECT_FALSE(host.calendarFields(host.makeFolderItem("/a")));
+}
+
+// Far more objects and strings than the host remembers after their release: the ones made late (in the
+// places of forgotten ones) start as new, with nothing of what was done to those.
+TEST_F(StandInHostTest, ObjectsMadeAfterManyReleasesStartAsNew) {
+    constexpr int kMany = 2000;
+    for (int round = 0; round < kMany; ++round) {
+        HostObject date = newInstance("Date");
+        reinterpret_cast<DateConstructor*>(method(date, standin::kDateConstructorWithOffset))(
+            date, 2021, 1, 2, 3, 4, 5, 2.0);
+        entry<SetInteger>("REALSetPropValueInteger")(date, "Year", 1999);
+        unlockObject(date);
+        HostObject item = host.makeFolderItem("/made/earlier", standin::kEncodingUTF16);
+        unlockString(entry<PathFromFolderItem>("REALpathFromFolderItem")(item));
+        host.release(item);
+    }
+    HostObject date = newInstance("Date");
+    EXPECT_EQ(host.integerProperty(date, "Year"), 0);
+    EXPECT_EQ(host.doubleProperty(date, "GMTOffset"), 0.0);
+    EXPECT_FALSE(host.constructorCall(date));
+    EXPECT_TRUE(host.writes(date).empty());
+    EXPECT_TRUE(host.offsetIsCertain(date));
+    HostObject item = host.makeFolderItem("/made/late");
+    EXPECT_EQ(host.pathRequests(item), 0);
+    HostString path = entry<PathFromFolderItem>("REALpathFromFolderItem")(item);
+    EXPECT_EQ(host.text(path), "/made/late");
+    EXPECT_EQ(host.encoding(path), standin::kEncodingUTF8);
+    EXPECT_EQ(host.refs(path).pluginHolds, 1);
+    unlockString(path);
+    unlockObject(date);
+    host.release(item);
+    EXPECT_TRUE(host.audit().clean()) << host.audit();
 }
 
 }  // namespace
