@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -176,8 +175,11 @@ class EntriesInOrder {
     // Takes the entry out and hands it back (null when it is not here), for the caller to reuse or destroy.
     std::unique_ptr<Entry> Forget(const Entry& entry) {
         const auto begin = slots_.begin() + static_cast<std::ptrdiff_t>(first_);
-        auto place = std::lower_bound(begin, slots_.end(), entry.id,
-                                      [](const Slot& slot, std::uint64_t id) { return slot.id < id; });
+        // The oldest entries go first, so the one asked for is mostly the first kept.
+        auto place = begin != slots_.end() && begin->id == entry.id
+                         ? begin
+                         : std::lower_bound(begin, slots_.end(), entry.id,
+                                            [](const Slot& slot, std::uint64_t id) { return slot.id < id; });
         if (place == slots_.end() || place->entry.get() != &entry) return nullptr;
         std::unique_ptr<Entry> forgotten = std::move(place->entry);
         ++holes_;
@@ -309,6 +311,29 @@ class EntryIndex {
     mutable Entry* lastEntry_ = nullptr;
 };
 
+// The last `Most` entries released, oldest first, in a ring that allocates nothing.
+template <typename Entry, std::size_t Most>
+class LatestReleases {
+  public:
+    // Keeps the entry; when the ring was full, hands back the oldest, which it no longer keeps.
+    Entry* Push(Entry* entry) {
+        Entry* oldest = nullptr;
+        if (count_ == Most) {
+            oldest = ring_[first_];
+            first_ = (first_ + 1) % Most;
+            --count_;
+        }
+        ring_[(first_ + count_) % Most] = entry;
+        ++count_;
+        return oldest;
+    }
+
+  private:
+    std::array<Entry*, Most> ring_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
+};
+
 // Data handed out by PluginGetStringData until PluginDisposeStringData takes them back.
 struct StringDataEntry {
     std::uint64_t stringId = 0;
@@ -343,15 +368,20 @@ struct HostState {
     EntriesInOrder<ObjectEntry> objects;
     EntryIndex<StringEntry> stringByHandle;
     EntryIndex<ObjectEntry> objectByHandle;
-    std::deque<StringEntry*> releasedStrings;  // in the order released
-    std::deque<ObjectEntry*> releasedObjects;
+    // Enough for a use after release to be told in any test, few enough to keep a host of many calls small.
+    static constexpr std::size_t kRememberedReleases = 256;
+    LatestReleases<StringEntry, kRememberedReleases> releasedStrings;
+    LatestReleases<ObjectEntry, kRememberedReleases> releasedObjects;
     // Forgotten entries, made anew for the next string or object instead of a fresh allocation each.
     std::vector<std::unique_ptr<StringEntry>> spareStrings;
     std::vector<std::unique_ptr<ObjectEntry>> spareObjects;
     std::map<std::uint64_t, StringDataEntry> stringData;  // by token
     std::uint64_t nextId = 1;
 
-    bool offers(Service service) const;
+    bool offers(Service service) const {
+        if (services[static_cast<std::size_t>(service)].withdrawn) return false;
+        return service != Service::GetRBVersion || version.has_value();
+    }
     void error(std::string message);
 
     // Strings.
@@ -381,7 +411,8 @@ struct HostState {
   private:
     void release(StringEntry& entry);
     void release(ObjectEntry& entry);
-    void forgetOldReleases();
+    void forget(StringEntry& oldest);
+    void forget(ObjectEntry& oldest);
 };
 
 // The host alive now, or null.
