@@ -16,8 +16,6 @@ HostState* gCurrentHost = nullptr;
 constexpr std::size_t kTextHead = 8;  // keeps the text aligned and its preceding byte inside the block
 constexpr std::size_t kTextTail = 8;  // room for a zero unit of any width
 constexpr std::uint8_t kUnterminatedFill = 0x5A;
-// Enough for a use after release to be told in any test, few enough to keep a host of many calls small.
-constexpr std::size_t kRememberedReleases = 256;
 // Forgotten entries kept for reuse, at most: a host of many calls makes and forgets about one per call.
 constexpr std::size_t kSpareEntries = 64;
 
@@ -204,11 +202,6 @@ HostState::HostState(std::optional<double> hostVersion) : version(hostVersion) {
     objectByHandle.reserve(2 * kRememberedReleases);
 }
 
-bool HostState::offers(Service service) const {
-    if (services[static_cast<std::size_t>(service)].withdrawn) return false;
-    return service != Service::GetRBVersion || version.has_value();
-}
-
 void HostState::error(std::string message) {
     errors.push_back(std::move(message));
 }
@@ -315,8 +308,7 @@ void HostState::release(StringEntry& entry) {
     entry.releasedLength = start.size();
     // Freeing the text now lets a memory checker catch a read through the record after the release.
     entry.storage = TextStorage{};
-    releasedStrings.push_back(&entry);
-    forgetOldReleases();
+    if (StringEntry* oldest = releasedStrings.Push(&entry)) forget(*oldest);
 }
 
 void HostState::release(ObjectEntry& entry) {
@@ -333,25 +325,19 @@ void HostState::release(ObjectEntry& entry) {
             drop(objectByHandle.at(held), Holder::Host, "release of " + std::string(entry.className));
         }
     }
-    releasedObjects.push_back(&entry);
-    forgetOldReleases();
+    if (ObjectEntry* oldest = releasedObjects.Push(&entry)) forget(*oldest);
 }
 
-void HostState::forgetOldReleases() {
-    while (releasedStrings.size() > kRememberedReleases) {
-        StringEntry* oldest = releasedStrings.front();
-        releasedStrings.pop_front();
-        stringByHandle.erase(oldest->handle());
-        std::unique_ptr<StringEntry> forgotten = strings.Forget(*oldest);
-        if (forgotten && spareStrings.size() < kSpareEntries) spareStrings.push_back(std::move(forgotten));
-    }
-    while (releasedObjects.size() > kRememberedReleases) {
-        ObjectEntry* oldest = releasedObjects.front();
-        releasedObjects.pop_front();
-        objectByHandle.erase(oldest->handle());
-        std::unique_ptr<ObjectEntry> forgotten = objects.Forget(*oldest);
-        if (forgotten && spareObjects.size() < kSpareEntries) spareObjects.push_back(std::move(forgotten));
-    }
+void HostState::forget(StringEntry& oldest) {
+    stringByHandle.erase(oldest.handle());
+    std::unique_ptr<StringEntry> forgotten = strings.Forget(oldest);
+    if (forgotten && spareStrings.size() < kSpareEntries) spareStrings.push_back(std::move(forgotten));
+}
+
+void HostState::forget(ObjectEntry& oldest) {
+    objectByHandle.erase(oldest.handle());
+    std::unique_ptr<ObjectEntry> forgotten = objects.Forget(oldest);
+    if (forgotten && spareObjects.size() < kSpareEntries) spareObjects.push_back(std::move(forgotten));
 }
 
 std::string HostState::describe(const StringEntry& entry) const {

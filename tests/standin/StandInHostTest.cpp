@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "standin/StandInHost.h"
 
@@ -560,6 +561,32 @@ TEST_F(StandInHostTest, ObjectsMadeAfterManyReleasesStartAsNew) {
     unlockObject(date);
     host.release(item);
     EXPECT_TRUE(host.audit().clean()) << host.audit();
+}
+
+TEST_F(StandInHostTest, StringsKeptAmongManyReleasedInScatteredOrderStayKnown) {
+    // Enough strings that the released ones are forgotten by the thousand, each kept one among them.
+    constexpr int kMany = 6000;
+    constexpr int kKeptEvery = 7;
+    constexpr int kStride = 2411;  // coprime with kMany: the releases visit every string once, out of order
+    std::vector<HostString> made;
+    for (int n = 0; n < kMany; ++n) made.push_back(buildUTF8(("s" + std::to_string(n)).c_str()));
+    HostString lastReleased = nullptr;
+    for (int step = 0, n = 0; step < kMany; ++step, n = (n + kStride) % kMany) {
+        if (n % kKeptEvery == 0) continue;
+        unlockString(made[n]);
+        lastReleased = made[n];
+    }
+    for (int n = 0; n < kMany; n += kKeptEvery) {
+        EXPECT_EQ(host.text(made[n]), "s" + std::to_string(n));
+        lockString(made[n]);
+        unlockString(made[n]);
+    }
+    lockString(lastReleased);
+    for (int n = 0; n < kMany; n += kKeptEvery) unlockString(made[n]);
+    const standin::AuditReport audit = host.audit();
+    EXPECT_TRUE(audit.holds.empty()) << audit;
+    ASSERT_EQ(audit.errors.size(), 1u) << audit;
+    EXPECT_THAT(audit.errors[0], HasSubstr("used after its release"));
 }
 
 }  // namespace
