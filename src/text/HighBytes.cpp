@@ -8,7 +8,7 @@ bool AnyByteAbove7F(const void* data, std::int64_t count) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     constexpr std::uint64_t kHighBits = 0x8080808080808080;
     constexpr std::int64_t kBlock = 16;
-    const auto blockHasHighByte = [bytes, kHighBits](std::int64_t at) {
+    const auto blockHasHighByte = [bytes](std::int64_t at) {
         std::uint64_t words[2];
         std::memcpy(words, bytes + at, sizeof words);
         return ((words[0] | words[1]) & kHighBits) != 0;
