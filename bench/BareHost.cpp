@@ -23,6 +23,18 @@ struct BareObject {
 
 namespace {
 
+// The slots of BareState::knownNames: three classes, their constructors, the six Date fields.
+enum KnownName {
+    kDateClass,
+    kDateTimeClass,
+    kTimeZoneClass,
+    kDateMethod,
+    kDateTimeMethod,
+    kTimeZoneMethod,
+    kFirstField,
+    kKnownNames = kFirstField + 6
+};
+
 struct BareState {
     double version = 0.0;
     std::int32_t announcedApiLevel = 0;
@@ -33,12 +45,24 @@ struct BareState {
     BareObject date;
     BareObject dateTime;
     BareObject timeZone;
+    // The addresses of the names and declarations looked up so far (see Names).
+    const char* knownNames[kKnownNames] = {};
 };
 
 BareState* current = nullptr;
 
 constexpr std::uint32_t kUTF8 = 0x08000100;
 const char* const kDateFieldNames[6] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+
+// Whether the text is the expected name. A host keeps what it looked up: the plugin passes its names as
+// constant texts, so each is compared once and known by its address from then on.
+bool Names(const char* text, const char* expected, KnownName slot) {
+    const char*& known = current->knownNames[slot];
+    if (known && text == known) return true;
+    if (std::strcmp(text, expected) != 0) return false;
+    known = text;
+    return true;
+}
 
 BareObject* Object(void* handle) {
     return static_cast<BareObject*>(handle);
@@ -92,9 +116,13 @@ void* PathFromFolderItem(void* folderItem) {
 
 void* NewInstance(const char* className) {
     BareObject* object = nullptr;
-    if (std::strcmp(className, "Date") == 0) object = &current->date;
-    if (std::strcmp(className, "DateTime") == 0) object = &current->dateTime;
-    if (std::strcmp(className, "TimeZone") == 0) object = &current->timeZone;
+    if (Names(className, "Date", kDateClass)) {
+        object = &current->date;
+    } else if (Names(className, "DateTime", kDateTimeClass)) {
+        object = &current->dateTime;
+    } else if (Names(className, "TimeZone", kTimeZoneClass)) {
+        object = &current->timeZone;
+    }
     if (object) ++object->holds;
     return object;
 }
@@ -129,23 +157,26 @@ void* EntryOf(Function* function) {
 }
 
 void* LoadObjectMethod(void* object, const char* declaration) {
-    if (object == &current->date && std::strcmp(declaration, standin::kDateConstructorWithOffset) == 0)
+    if (object == &current->date && Names(declaration, standin::kDateConstructorWithOffset, kDateMethod))
         return EntryOf(&DateWithOffset);
-    if (object == &current->dateTime && std::strcmp(declaration, standin::kDateTimeConstructor) == 0)
+    if (object == &current->dateTime && Names(declaration, standin::kDateTimeConstructor, kDateTimeMethod))
         return EntryOf(&DateTimeInZone);
-    if (object == &current->timeZone && std::strcmp(declaration, standin::kTimeZoneConstructor) == 0)
+    if (object == &current->timeZone && Names(declaration, standin::kTimeZoneConstructor, kTimeZoneMethod))
         return EntryOf(&TimeZoneWithSeconds);
     return nullptr;
 }
 
 std::uint8_t GetPropValueInteger(void* object, const char* name, std::int32_t* value) {
-    for (int i = 0; i < 6; ++i) {
-        if (std::strcmp(name, kDateFieldNames[i]) == 0) {
-            *value = Object(object)->fields[i];
-            return 1;
-        }
+    int field = 0;
+    while (field < 6 && name != current->knownNames[kFirstField + field]) ++field;
+    if (field == 6) {
+        field = 0;
+        while (field < 6 && !Names(name, kDateFieldNames[field], static_cast<KnownName>(kFirstField + field)))
+            ++field;
     }
-    return 0;
+    if (field == 6) return 0;
+    *value = Object(object)->fields[field];
+    return 1;
 }
 
 struct ServiceRow {

@@ -1,21 +1,19 @@
 #include "Constructors.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "HostClasses.h"
 #include "LocalTime.h"
 #include "ServiceEntryPoints.h"
 
 namespace standin {
 namespace {
 
-const char* const kDateFieldNames[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
-
-void SetInteger(ObjectEntry& entry, const char* name, std::int32_t value) {
-    entry.properties.At(name).integer = value;
-}
-
 void SetDateFields(ObjectEntry& entry, const DateFields& fields) {
-    for (std::size_t at = 0; at < fields.size(); ++at) SetInteger(entry, kDateFieldNames[at], fields[at]);
+    static_assert(std::tuple_size<DateFields>::value == kDateFieldCount, "the six calendar fields");
+    for (std::size_t at = 0; at < fields.size(); ++at)
+        entry.properties.AtPlace(kFirstDateFieldPlace + at).integer = fields[at];
 }
 
 // The object a constructor entry point was called on, when it is a live object of the constructor's class.
@@ -89,14 +87,22 @@ const ConstructorRow kConstructors[] = {
     {"DateTime", kDateTimeConstructor, EntryOf(&DateTimeInZone)},
 };
 
+// The call as constructorCall() reports it; the integers are the fields, then any others.
+ConstructedBy& RecordCall(ObjectEntry& object, std::string_view declaration, const DateFields& fields) {
+    ConstructedBy& call = object.constructedBy;
+    object.constructed = true;
+    call = ConstructedBy{};
+    call.declaration = declaration;
+    std::copy(fields.begin(), fields.end(), call.integers.begin());
+    call.integerCount = fields.size();
+    return call;
+}
+
 }  // namespace
 
 void ConstructDate(ObjectEntry& date, const DateFields& fields, std::optional<double> gmtOffset) {
-    ConstructorCall call;
-    call.declaration = gmtOffset ? kDateConstructorWithOffset : kDateConstructorLocal;
-    call.integers.assign(fields.begin(), fields.end());
-    call.gmtOffset = gmtOffset;
-    date.constructed = std::move(call);
+    RecordCall(date, gmtOffset ? kDateConstructorWithOffset : kDateConstructorLocal, fields).gmtOffset =
+        gmtOffset;
     SetDateFields(date, fields);
     double offset = gmtOffset.value_or(kLocalTimeOffset);
     date.offsetCertain = true;
@@ -106,26 +112,27 @@ void ConstructDate(ObjectEntry& date, const DateFields& fields, std::optional<do
         offset = local.seconds / 3600.0;
         date.offsetCertain = !local.mayNameTwoInstants;
     }
-    date.properties.At("GMTOffset").real = offset;
+    date.properties.AtPlace(kDateGMTOffsetPlace).real = offset;
 }
 
 void ConstructTimeZone(ObjectEntry& timeZone, std::int32_t secondsFromGMT) {
-    timeZone.constructed = ConstructorCall{kTimeZoneConstructor, {secondsFromGMT}, std::nullopt, nullptr};
-    SetInteger(timeZone, "SecondsFromGMT", secondsFromGMT);
+    timeZone.constructed = true;
+    timeZone.constructedBy = ConstructedBy{};
+    timeZone.constructedBy.declaration = kTimeZoneConstructor;
+    timeZone.constructedBy.integers[0] = secondsFromGMT;
+    timeZone.constructedBy.integerCount = 1;
+    timeZone.properties.AtPlace(kTimeZoneSecondsPlace).integer = secondsFromGMT;
 }
 
 void ConstructDateTime(HostState& state, ObjectEntry& dateTime, const DateFields& fields,
                        std::int32_t nanosecond, ObjectEntry* timeZone) {
-    ConstructorCall call;
-    call.declaration = kDateTimeConstructor;
-    call.integers.assign(fields.begin(), fields.end());
-    call.integers.push_back(nanosecond);
+    ConstructedBy& call = RecordCall(dateTime, kDateTimeConstructor, fields);
+    call.integers[call.integerCount++] = nanosecond;
     call.timeZone = timeZone ? timeZone->handle() : nullptr;
-    dateTime.constructed = std::move(call);
     SetDateFields(dateTime, fields);
-    SetInteger(dateTime, "Nanosecond", nanosecond);
+    dateTime.properties.AtPlace(kDateTimeNanosecondPlace).integer = nanosecond;
 
-    PropertySlot& zone = dateTime.properties.At("TimeZone");
+    PropertySlot& zone = dateTime.properties.AtPlace(kDateTimeTimeZonePlace);
     if (timeZone) state.take(*timeZone, Holder::Host);
     HostObject previous = zone.object;
     zone.object = timeZone ? timeZone->handle() : nullptr;

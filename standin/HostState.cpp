@@ -16,8 +16,8 @@ HostState* gCurrentHost = nullptr;
 constexpr std::size_t kTextHead = 8;  // keeps the text aligned and its preceding byte inside the block
 constexpr std::size_t kTextTail = 8;  // room for a zero unit of any width
 constexpr std::uint8_t kUnterminatedFill = 0x5A;
-// Enough for a use after release to be told in any test, few enough to keep a host of many calls small.
-constexpr std::size_t kRememberedReleases = 256;
+// Forgotten entries kept for reuse, at most: a host of many calls makes and forgets about one per call.
+constexpr std::size_t kSpareEntries = 64;
 
 std::string Quoted(std::string_view utf8) {
     std::string out = "\"";
@@ -143,15 +143,28 @@ TextStorage MakeTextStorage(std::string_view bytes, StringShape shape) {
 void PropertySlots::Add(std::string_view name, PropertyType type) {
     if (count_ == kMost) throw std::length_error("stand-in host: a class of more than eight properties");
     slots_[count_].first = name;
+    slots_[count_].second = PropertySlot{};
     slots_[count_].second.type = type;
     ++count_;
 }
 
+namespace {
+
+// Property names are a few letters long: a loop of our own beats a call of memcmp.
+bool SameName(std::string_view own, std::string_view name) {
+    if (own.size() != name.size()) return false;
+    for (std::size_t at = 0; at < own.size(); ++at) {
+        if (own[at] != name[at]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 PropertySlot* PropertySlots::Find(std::string_view name) {
+    if (name.empty()) return nullptr;
     for (std::size_t looked = 0, at = next_; looked < count_; ++looked, at = at + 1 == count_ ? 0 : at + 1) {
-        const std::string_view own = slots_[at].first;
-        // Most names differ in their length or first letter.
-        if (own.size() == name.size() && !name.empty() && own[0] == name[0] && own == name) {
+        if (SameName(slots_[at].first, name)) {
             next_ = at + 1 == count_ ? 0 : at + 1;
             return &slots_[at].second;
         }
@@ -161,6 +174,15 @@ PropertySlot* PropertySlots::Find(std::string_view name) {
 
 const PropertySlot* PropertySlots::Find(std::string_view name) const {
     return const_cast<PropertySlots*>(this)->Find(name);
+}
+
+PropertySlot& PropertySlots::AtPlace(std::size_t place) {
+    if (place >= count_) throw std::out_of_range("stand-in host: no property at " + std::to_string(place));
+    return slots_[place].second;
+}
+
+const PropertySlot& PropertySlots::AtPlace(std::size_t place) const {
+    return const_cast<PropertySlots*>(this)->AtPlace(place);
 }
 
 PropertySlot& PropertySlots::At(std::string_view name) {
@@ -180,18 +202,21 @@ HostState::HostState(std::optional<double> hostVersion) : version(hostVersion) {
     objectByHandle.reserve(2 * kRememberedReleases);
 }
 
-bool HostState::offers(Service service) const {
-    if (services[static_cast<std::size_t>(service)].withdrawn) return false;
-    return service != Service::GetRBVersion || version.has_value();
-}
-
 void HostState::error(std::string message) {
     errors.push_back(std::move(message));
 }
 
 StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding, StringShape shape,
                                   std::string_view origin, Holder holder) {
-    auto entry = std::make_unique<StringEntry>();
+    std::unique_ptr<StringEntry> entry;
+    if (spareStrings.empty()) {
+        entry = std::make_unique<StringEntry>();
+    } else {
+        entry = std::move(spareStrings.back());
+        spareStrings.pop_back();
+        entry->holds = Holds{};
+        entry->releasedLength = 0;
+    }
     entry->id = nextId++;
     entry->storage = MakeTextStorage(bytes, shape);
     entry->length = bytes.size();
@@ -220,7 +245,23 @@ std::optional<std::string> HostState::dataIn(const StringEntry& entry, TextEncod
 }
 
 ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view origin, Holder holder) {
-    auto entry = std::make_unique<ObjectEntry>();
+    std::unique_ptr<ObjectEntry> entry;
+    if (spareObjects.empty()) {
+        entry = std::make_unique<ObjectEntry>();
+    } else {
+        // Every field as a new entry's; the blocks of the vector and the string are kept for reuse.
+        entry = std::move(spareObjects.back());
+        spareObjects.pop_back();
+        entry->holds = Holds{};
+        entry->properties.Clear();
+        entry->writes.clear();
+        entry->constructed = false;
+        entry->offsetCertain = true;
+        entry->pathBytes.clear();
+        entry->pathEncoding = kEncodingUTF8;
+        entry->pathShape = StringShape{};
+        entry->pathRequests = 0;
+    }
     entry->id = nextId++;
     entry->className = hostClass.name;
     entry->origin = origin;
@@ -267,8 +308,7 @@ void HostState::release(StringEntry& entry) {
     entry.releasedLength = start.size();
     // Freeing the text now lets a memory checker catch a read through the record after the release.
     entry.storage = TextStorage{};
-    releasedStrings.push_back(&entry);
-    forgetOldReleases();
+    if (StringEntry* oldest = releasedStrings.Push(&entry)) forget(*oldest);
 }
 
 void HostState::release(ObjectEntry& entry) {
@@ -285,23 +325,19 @@ void HostState::release(ObjectEntry& entry) {
             drop(objectByHandle.at(held), Holder::Host, "release of " + std::string(entry.className));
         }
     }
-    releasedObjects.push_back(&entry);
-    forgetOldReleases();
+    if (ObjectEntry* oldest = releasedObjects.Push(&entry)) forget(*oldest);
 }
 
-void HostState::forgetOldReleases() {
-    while (releasedStrings.size() > kRememberedReleases) {
-        StringEntry* oldest = releasedStrings.front();
-        releasedStrings.pop_front();
-        stringByHandle.erase(oldest->handle());
-        strings.Forget(*oldest);
-    }
-    while (releasedObjects.size() > kRememberedReleases) {
-        ObjectEntry* oldest = releasedObjects.front();
-        releasedObjects.pop_front();
-        objectByHandle.erase(oldest->handle());
-        objects.Forget(*oldest);
-    }
+void HostState::forget(StringEntry& oldest) {
+    stringByHandle.erase(oldest.handle());
+    std::unique_ptr<StringEntry> forgotten = strings.Forget(oldest);
+    if (forgotten && spareStrings.size() < kSpareEntries) spareStrings.push_back(std::move(forgotten));
+}
+
+void HostState::forget(ObjectEntry& oldest) {
+    objectByHandle.erase(oldest.handle());
+    std::unique_ptr<ObjectEntry> forgotten = objects.Forget(oldest);
+    if (forgotten && spareObjects.size() < kSpareEntries) spareObjects.push_back(std::move(forgotten));
 }
 
 std::string HostState::describe(const StringEntry& entry) const {

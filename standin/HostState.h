@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "ServiceTable.h"
@@ -97,13 +95,21 @@ class PropertySlots {
     // Properties of a class, at most: a DateTime's eight.
     static constexpr std::size_t kMost = 8;
 
-    // Throws std::length_error past kMost.
+    // Throws std::length_error past kMost. The new property holds its type's zero value.
     void Add(std::string_view name, PropertyType type);
+    // No properties: as a new object's before its class's are added.
+    void Clear() {
+        count_ = 0;
+        next_ = 0;
+    }
     // Null when the object has no property of that name.
     PropertySlot* Find(std::string_view name);
     const PropertySlot* Find(std::string_view name) const;
     // Throws std::out_of_range when the object has no property of that name.
     PropertySlot& At(std::string_view name);
+    // The property at that place in its class's order; throws std::out_of_range past the last.
+    PropertySlot& AtPlace(std::size_t place);
+    const PropertySlot& AtPlace(std::size_t place) const;
 
     bool empty() const { return count_ == 0; }
     Named* begin() { return slots_.data(); }
@@ -119,6 +125,22 @@ class PropertySlots {
     mutable std::size_t next_ = 0;
 };
 
+// What ConstructorCall reports, held without a heap block: at most a DateTime's seven integers.
+struct ConstructedBy {
+    static constexpr std::size_t kMostIntegers = 7;
+    std::string_view declaration;
+    std::array<std::int32_t, kMostIntegers> integers{};
+    std::size_t integerCount = 0;
+    std::optional<double> gmtOffset;
+    HostObject timeZone = nullptr;
+
+    ConstructorCall Call() const {
+        return ConstructorCall{declaration,
+                               std::vector<std::int32_t>(integers.begin(), integers.begin() + integerCount),
+                               gmtOffset, timeZone};
+    }
+};
+
 struct ObjectEntry {
     std::uint64_t id = 0;
     std::string_view className;  // the class's own text
@@ -126,7 +148,9 @@ struct ObjectEntry {
     Holds holds;
     PropertySlots properties;
     std::vector<PropertyWrite> writes;
-    std::optional<ConstructorCall> constructed;
+    // The constructor call that made it, when one did; kept in place, since most objects are dates.
+    bool constructed = false;
+    ConstructedBy constructedBy;
     // A Date made from local fields: false where they may name two instants, and its offset is the earlier's.
     bool offsetCertain = true;
     // FolderItem: the path as REALpathFromFolderItem hands it out.
@@ -148,28 +172,36 @@ class EntriesInOrder {
         slots_.push_back(Slot{id, std::move(entry)});
         return *slots_.back().entry;
     }
-    // Destroys the entry.
-    void Forget(const Entry& entry) {
-        auto place = std::lower_bound(slots_.begin(), slots_.end(), entry.id,
-                                      [](const Slot& slot, std::uint64_t id) { return slot.id < id; });
-        if (place == slots_.end() || place->entry.get() != &entry) return;
-        place->entry.reset();
+    // Takes the entry out and hands it back (null when it is not here), for the caller to reuse or destroy.
+    std::unique_ptr<Entry> Forget(const Entry& entry) {
+        const auto begin = slots_.begin() + static_cast<std::ptrdiff_t>(first_);
+        // The oldest entries go first, so the one asked for is mostly the first kept.
+        auto place = begin != slots_.end() && begin->id == entry.id
+                         ? begin
+                         : std::lower_bound(begin, slots_.end(), entry.id,
+                                            [](const Slot& slot, std::uint64_t id) { return slot.id < id; });
+        if (place == slots_.end() || place->entry.get() != &entry) return nullptr;
+        std::unique_ptr<Entry> forgotten = std::move(place->entry);
         ++holes_;
-        while (!slots_.empty() && !slots_.front().entry) {
-            slots_.pop_front();
+        while (first_ < slots_.size() && !slots_[first_].entry) {
+            ++first_;
             --holes_;
         }
-        if (holes_ > slots_.size() / 2 + kHolesKept) {
+        const std::size_t kept = slots_.size() - first_;
+        if (holes_ > kept / 2 + kHolesKept || first_ > kept + kHolesKept) {
+            // The slots before first_ are holes too.
             slots_.erase(
                 std::remove_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return !slot.entry; }),
                 slots_.end());
+            first_ = 0;
             holes_ = 0;
         }
+        return forgotten;
     }
     template <typename Visit>
     void ForEach(Visit visit) const {
-        for (const Slot& slot : slots_) {
-            if (slot.entry) visit(*slot.entry);
+        for (std::size_t at = first_; at < slots_.size(); ++at) {
+            if (slots_[at].entry) visit(*slots_[at].entry);
         }
     }
 
@@ -179,29 +211,60 @@ class EntriesInOrder {
         std::unique_ptr<Entry> entry;  // null once forgotten
     };
     static constexpr std::size_t kHolesKept = 64;
-    std::deque<Slot> slots_;
-    std::size_t holes_ = 0;
+    std::vector<Slot> slots_;
+    std::size_t first_ = 0;  // the slots before it are holes
+    std::size_t holes_ = 0;  // from first_ on
 };
 
-// Entries of one kind by their handles. The entry found last is kept at hand, since a caller mostly asks
-// about one object or string several times in a row.
+// Entries of one kind by their handles: a flat table of open addressing (linear probing, a removal shifts
+// the run after it back), so that adding and forgetting an entry allocates nothing once the table has grown
+// to the host's working size. The entry found last is kept at hand, since a caller mostly asks about one
+// object or string several times in a row.
 template <typename Entry>
 class EntryIndex {
   public:
-    void reserve(std::size_t count) { byHandle_.reserve(count); }
-    void insert(const void* handle, Entry* entry) { byHandle_[handle] = entry; }
+    void reserve(std::size_t count) {
+        if (2 * count > slots_.size()) Grow(count);
+    }
+    void insert(const void* handle, Entry* entry) {
+        if (!handle) return;
+        if (used_ + 1 > slots_.size() / 2) Grow(used_ + 1);
+        std::size_t at = Home(handle);
+        while (slots_[at].handle && slots_[at].handle != handle) at = (at + 1) & mask_;
+        if (!slots_[at].handle) ++used_;
+        slots_[at] = Slot{handle, entry};
+    }
     void erase(const void* handle) {
-        byHandle_.erase(handle);
         if (lastHandle_ == handle) lastHandle_ = nullptr;
+        if (!handle || slots_.empty()) return;
+        std::size_t hole = Home(handle);
+        while (slots_[hole].handle != handle) {
+            if (!slots_[hole].handle) return;
+            hole = (hole + 1) & mask_;
+        }
+        // Each later slot of the run moves into the hole when its home does not lie between the hole and it.
+        for (std::size_t at = (hole + 1) & mask_; slots_[at].handle; at = (at + 1) & mask_) {
+            const std::size_t home = Home(slots_[at].handle);
+            if (((at - home) & mask_) >= ((at - hole) & mask_)) {
+                slots_[hole] = slots_[at];
+                hole = at;
+            }
+        }
+        slots_[hole] = Slot{};
+        --used_;
     }
     // Null for a handle of no entry.
     Entry* find(const void* handle) const {
         if (handle && handle == lastHandle_) return lastEntry_;
-        auto found = byHandle_.find(handle);
-        if (found == byHandle_.end()) return nullptr;
-        lastHandle_ = handle;
-        lastEntry_ = found->second;
-        return found->second;
+        if (!handle || slots_.empty()) return nullptr;
+        for (std::size_t at = Home(handle); slots_[at].handle; at = (at + 1) & mask_) {
+            if (slots_[at].handle == handle) {
+                lastHandle_ = handle;
+                lastEntry_ = slots_[at].entry;
+                return lastEntry_;
+            }
+        }
+        return nullptr;
     }
     // Throws std::out_of_range for a handle of no entry.
     Entry& at(const void* handle) const {
@@ -210,9 +273,65 @@ class EntryIndex {
     }
 
   private:
-    std::unordered_map<const void*, Entry*> byHandle_;
+    struct Slot {
+        const void* handle = nullptr;  // null: a free slot
+        Entry* entry = nullptr;
+    };
+    static constexpr std::size_t kFewestSlots = 16;
+    // Fibonacci hashing of the address: its low bits are the same for every block of an alignment.
+    static constexpr std::uint64_t kHashFactor = 0x9E3779B97F4A7C15ULL;
+
+    std::size_t Home(const void* handle) const {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
+        return static_cast<std::size_t>((bits * kHashFactor) >> shift_) & mask_;
+    }
+    // At least twice as many slots as `count` entries, a power of two.
+    void Grow(std::size_t count) {
+        std::size_t size = kFewestSlots;
+        int bits = 4;
+        while (size < 2 * count) {
+            size *= 2;
+            ++bits;
+        }
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        mask_ = size - 1;
+        shift_ = 64 - bits;
+        used_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.handle) insert(slot.handle, slot.entry);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+    std::size_t used_ = 0;
     mutable const void* lastHandle_ = nullptr;
     mutable Entry* lastEntry_ = nullptr;
+};
+
+// The last `Most` entries released, oldest first, in a ring that allocates nothing.
+template <typename Entry, std::size_t Most>
+class LatestReleases {
+  public:
+    // Keeps the entry; when the ring was full, hands back the oldest, which it no longer keeps.
+    Entry* Push(Entry* entry) {
+        Entry* oldest = nullptr;
+        if (count_ == Most) {
+            oldest = ring_[first_];
+            first_ = (first_ + 1) % Most;
+            --count_;
+        }
+        ring_[(first_ + count_) % Most] = entry;
+        ++count_;
+        return oldest;
+    }
+
+  private:
+    std::array<Entry*, Most> ring_{};
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
 };
 
 // Data handed out by PluginGetStringData until PluginDisposeStringData takes them back.
@@ -249,12 +368,20 @@ struct HostState {
     EntriesInOrder<ObjectEntry> objects;
     EntryIndex<StringEntry> stringByHandle;
     EntryIndex<ObjectEntry> objectByHandle;
-    std::deque<StringEntry*> releasedStrings;  // in the order released
-    std::deque<ObjectEntry*> releasedObjects;
+    // Enough for a use after release to be told in any test, few enough to keep a host of many calls small.
+    static constexpr std::size_t kRememberedReleases = 256;
+    LatestReleases<StringEntry, kRememberedReleases> releasedStrings;
+    LatestReleases<ObjectEntry, kRememberedReleases> releasedObjects;
+    // Forgotten entries, made anew for the next string or object instead of a fresh allocation each.
+    std::vector<std::unique_ptr<StringEntry>> spareStrings;
+    std::vector<std::unique_ptr<ObjectEntry>> spareObjects;
     std::map<std::uint64_t, StringDataEntry> stringData;  // by token
     std::uint64_t nextId = 1;
 
-    bool offers(Service service) const;
+    bool offers(Service service) const {
+        if (services[static_cast<std::size_t>(service)].withdrawn) return false;
+        return service != Service::GetRBVersion || version.has_value();
+    }
     void error(std::string message);
 
     // Strings.
@@ -284,7 +411,8 @@ struct HostState {
   private:
     void release(StringEntry& entry);
     void release(ObjectEntry& entry);
-    void forgetOldReleases();
+    void forget(StringEntry& oldest);
+    void forget(ObjectEntry& oldest);
 };
 
 // The host alive now, or null.

@@ -343,7 +343,12 @@ const RegisteredProperty& RegisteredMembers::booleanProperty(std::string_view na
 
 HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObject self,
                                          std::uint32_t utc) const {
-    const RegisteredMethod& found = method(declaration);
+    return callGetter(method(declaration), self, utc);
+}
+
+HostObject RegisteredMembers::callGetter(const RegisteredMethod& found, HostObject self,
+                                         std::uint32_t utc) const {
+    const std::string_view declaration = found.declaration;
     const CallForm& form = found.form;
     if (form.assigns || !form.returnsValue || form.arguments != 1)
         Misfit(declaration, "is not a getter with one argument");
@@ -352,7 +357,11 @@ HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObjec
 }
 
 HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObject self) const {
-    const RegisteredMethod& found = method(declaration);
+    return callGetter(method(declaration), self);
+}
+
+HostObject RegisteredMembers::callGetter(const RegisteredMethod& found, HostObject self) const {
+    const std::string_view declaration = found.declaration;
     const CallForm& form = found.form;
     if (form.assigns || !form.returnsValue || form.arguments != 0)
         Misfit(declaration, "is not a getter without arguments");
@@ -362,7 +371,12 @@ HostObject RegisteredMembers::callGetter(std::string_view declaration, HostObjec
 
 void RegisteredMembers::callSetter(std::string_view declaration, HostObject self, std::uint32_t utc,
                                    HostObject value) const {
-    const RegisteredMethod& found = method(declaration);
+    callSetter(method(declaration), self, utc, value);
+}
+
+void RegisteredMembers::callSetter(const RegisteredMethod& found, HostObject self, std::uint32_t utc,
+                                   HostObject value) const {
+    const std::string_view declaration = found.declaration;
     const CallForm& form = found.form;
     void* setter = nullptr;
     if (form.assigns) {

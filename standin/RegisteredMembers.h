@@ -108,6 +108,8 @@ class RegisteredMembers {
     const RegisteredMethod* findMethod(std::string_view declaration) const;
     // The first property of that name, of a class or a module.
     const RegisteredProperty* findProperty(std::string_view name) const;
+    // The same, or std::out_of_range when nothing carries it.
+    const RegisteredMethod& method(std::string_view declaration) const;
 
     // Calls as the host makes them, with the types of the binary interface. A member is found by its
     // declaration; the call must fit it (a getter form is not called as a setter, a declaration with a UTC
@@ -120,11 +122,15 @@ class RegisteredMembers {
     HostObject callGetter(std::string_view declaration, HostObject self) const;
     void callSetter(std::string_view declaration, HostObject self, std::uint32_t utc, HostObject value) const;
     std::int32_t callFunction(std::string_view declaration, HostObject first, HostObject second) const;
+    // The same with the member found already (by findMethod), for a caller that calls it many times.
+    HostObject callGetter(const RegisteredMethod& found, HostObject self, std::uint32_t utc) const;
+    HostObject callGetter(const RegisteredMethod& found, HostObject self) const;
+    void callSetter(const RegisteredMethod& found, HostObject self, std::uint32_t utc,
+                    HostObject value) const;
     std::uint8_t getBoolean(std::string_view property) const;
     void setBoolean(std::string_view property, std::uint8_t value) const;
 
   private:
-    const RegisteredMethod& method(std::string_view declaration) const;
     const RegisteredProperty& booleanProperty(std::string_view name) const;
 
     std::vector<RegisteredClass> classes_;

@@ -193,7 +193,7 @@ HostObject StandInHost::makeFolderItemWithPathBytes(std::string_view pathBytes, 
                                                     StringShape shape) {
     HostObject folderItem = makeObject("FolderItem");
     ObjectEntry& entry = ObjectOf(*state_, folderItem);
-    entry.pathBytes = std::string(pathBytes);
+    entry.pathBytes.assign(pathBytes.data(), pathBytes.size());
     entry.pathEncoding = pathEncoding;
     entry.pathShape = shape;
     return folderItem;
@@ -252,12 +252,23 @@ HostObject StandInHost::objectProperty(HostObject object, std::string_view name)
     return slot ? slot->object : nullptr;
 }
 
+std::optional<std::array<std::int32_t, 6>> StandInHost::calendarFields(HostObject object) const {
+    const ObjectEntry& entry = ObjectOf(*state_, object);
+    if (entry.className != "Date" && entry.className != "DateTime") return std::nullopt;
+    std::array<std::int32_t, kDateFieldCount> fields{};
+    for (std::size_t at = 0; at < fields.size(); ++at)
+        fields[at] = entry.properties.AtPlace(kFirstDateFieldPlace + at).integer;
+    return fields;
+}
+
 const std::vector<PropertyWrite>& StandInHost::writes(HostObject object) const {
     return ObjectOf(*state_, object).writes;
 }
 
 std::optional<ConstructorCall> StandInHost::constructorCall(HostObject object) const {
-    return ObjectOf(*state_, object).constructed;
+    const ObjectEntry& entry = ObjectOf(*state_, object);
+    if (!entry.constructed) return std::nullopt;
+    return entry.constructedBy.Call();
 }
 
 std::vector<HostObject> StandInHost::instances(std::string_view className) const {

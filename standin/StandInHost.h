@@ -17,6 +17,7 @@
 // plugin still holds and every misuse seen (unlock below zero, unknown or released handles, ...).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -165,6 +166,9 @@ class StandInHost {
     std::optional<double> doubleProperty(HostObject object, std::string_view name) const;
     std::optional<std::string> stringProperty(HostObject object, std::string_view name) const;  // UTF-8
     HostObject objectProperty(HostObject object, std::string_view name) const;
+    // Year, Month, Day, Hour, Minute and Second of a Date or DateTime in one read, as integerProperty reads
+    // them; none for an object of another class.
+    std::optional<std::array<std::int32_t, 6>> calendarFields(HostObject object) const;
     const std::vector<PropertyWrite>& writes(HostObject object) const;
     std::optional<ConstructorCall> constructorCall(HostObject object) const;
     // False for a Date made from local fields that may name two instants (in a repeated hour): its GMTOffset

@@ -1,6 +1,5 @@
 #include "tools/DateText.h"
 
-#include <charconv>
 #include <cstdlib>
 
 namespace filetime_tool {
@@ -277,15 +276,35 @@ namespace {
 // Writes the number in at least `width` digits, zeros in front (after the sign of a negative one), as
 // printf's "%0*ld" writes it; returns the end of what it wrote. `out` has room for 24 characters.
 char* PutPadded(char* out, long value, int width) {
+    constexpr unsigned long kBase = 10;
+    // The fields of a date mostly: two digits, or a year of four.
+    if (width == 2 && value >= 0 && value < 100) {
+        out[0] = static_cast<char>('0' + value / 10);
+        out[1] = static_cast<char>('0' + value % 10);
+        return out + 2;
+    }
+    if (width == 4 && value >= 0 && value < 10000) {
+        out[0] = static_cast<char>('0' + value / 1000);
+        out[1] = static_cast<char>('0' + value / 100 % 10);
+        out[2] = static_cast<char>('0' + value / 10 % 10);
+        out[3] = static_cast<char>('0' + value % 10);
+        return out + 4;
+    }
     char digits[24];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, std::labs(value));
-    const auto count = static_cast<int>(written.ptr - digits);
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        *--first = static_cast<char>('0' + magnitude % kBase);
+        magnitude /= kBase;
+    } while (magnitude != 0);
     if (value < 0) {
         *out++ = '-';
         --width;
     }
-    for (int zeros = width - count; zeros > 0; --zeros) *out++ = '0';
-    for (const char* digit = digits; digit < written.ptr; ++digit) *out++ = *digit;
+    for (int zeros = width - static_cast<int>(end - first); zeros > 0; --zeros) *out++ = '0';
+    while (first < end) *out++ = *first++;
     return out;
 }
 

@@ -41,7 +41,7 @@ bool IsNormalAbsolute(const std::string& path) {
 
 }  // namespace
 
-std::string ExistingItemPath(const std::string& operand, bool followLink) {
+std::string ItemPathOf(const std::string& operand) {
     if (operand.empty()) PathFailed("''", "an empty path names nothing");
     // The host hands the plugin its paths as UTF-8 text; bytes that are not UTF-8 would not reach it intact.
     if (!IsAscii(operand) && !standin::ConvertText(operand, standin::kEncodingUTF8, standin::kEncodingUTF16))
@@ -57,7 +57,16 @@ std::string ExistingItemPath(const std::string& operand, bool followLink) {
     }
     // On Linux the absolute path begins with '/', which the plugin takes as the system's own path as it
     // stands: a backslash in it is a character of a name there, as for the system.
+    return absolute;
+}
+
+void ExamineItemPath(const std::string& operand, const std::string& absolute, bool followLink) {
     if (const std::string why = WhyNotExamined(absolute, followLink); !why.empty()) PathFailed(operand, why);
+}
+
+std::string ExistingItemPath(const std::string& operand, bool followLink) {
+    std::string absolute = ItemPathOf(operand);
+    ExamineItemPath(operand, absolute, followLink);
     return absolute;
 }
 

@@ -12,4 +12,11 @@ namespace filetime_tool {
 // themselves, as for an exchange, otherwise.
 std::string ExistingItemPath(const std::string& operand, bool followLink);
 
+// The two steps of ExistingItemPath, for a command that asks the system about a path only where the plugin's
+// answers leave it open. ItemPathOf: the absolute path, or ToolError (failed) when it cannot reach the
+// plugin intact; nothing is asked of the file system but the current folder. ExamineItemPath: ToolError
+// (failed), "OPERAND: why", when nothing can be examined at that absolute path.
+std::string ItemPathOf(const std::string& operand);
+void ExamineItemPath(const std::string& operand, const std::string& absolute, bool followLink);
+
 }  // namespace filetime_tool

@@ -39,7 +39,7 @@ FolderItemDateMember& MemberNamed(std::vector<FolderItemDateMember>& members, co
     for (FolderItemDateMember& member : members) {
         if (member.name == name) return member;
     }
-    members.push_back(FolderItemDateMember{name, "", "", "", false});
+    members.push_back(FolderItemDateMember{name, "", "", "", false, nullptr, nullptr});
     return members.back();
 }
 
@@ -69,8 +69,14 @@ std::vector<FolderItemDateMember> FolderItemDateMembers(const standin::Registere
             if (!IsDateType(parsed.returnType)) continue;
             FolderItemDateMember& member = MemberNamed(members, parsed.name);
             member.type = parsed.returnType;
-            if (method.function) member.getterDeclaration = method.declaration;
-            if (method.setter) member.setterDeclaration = method.declaration;
+            if (method.function) {
+                member.getterDeclaration = method.declaration;
+                member.getter = &method;
+            }
+            if (method.setter) {
+                member.setterDeclaration = method.declaration;
+                member.setter = &method;
+            }
             member.takesUtc = HasUtcParameter(parsed);
         }
     }
@@ -84,11 +90,13 @@ std::vector<FolderItemDateMember> FolderItemDateMembers(const standin::Registere
                 if (!IsDateType(AssignedType(last))) continue;
                 FolderItemDateMember& member = MemberNamed(members, parsed.name);
                 member.setterDeclaration = method.declaration;
+                member.setter = &method;
                 if (member.type.empty()) member.type = AssignedType(last);
             } else {
                 if (!IsDateType(parsed.returnType)) continue;
                 FolderItemDateMember& member = MemberNamed(members, parsed.name);
                 member.getterDeclaration = method.declaration;
+                member.getter = &method;
                 member.type = parsed.returnType;
                 member.takesUtc = HasUtcParameter(parsed);
             }

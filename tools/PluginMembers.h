@@ -17,6 +17,10 @@ struct FolderItemDateMember {
     std::string getterDeclaration;  // empty when none was registered
     std::string setterDeclaration;  // empty when none was registered
     bool takesUtc = false;          // the getter has the UTC parameter
+    // The registered entries behind the declarations, null with an empty one; they live as long as the
+    // RegisteredMembers read.
+    const standin::RegisteredMethod* getter = nullptr;
+    const standin::RegisteredMethod* setter = nullptr;
     bool isDateTime() const;
 };
 

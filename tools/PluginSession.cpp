@@ -56,9 +56,9 @@ DateReading ReadingOf(const standin::StandInHost& host, standin::HostObject date
         throw ToolError(kExitFailed, call + " returned a " + className + ", not a date");
     DateReading reading;
     CalendarFields& f = reading.fields;
-    f = CalendarFields{IntegerOf(host, date, "Year"),   IntegerOf(host, date, "Month"),
-                       IntegerOf(host, date, "Day"),    IntegerOf(host, date, "Hour"),
-                       IntegerOf(host, date, "Minute"), IntegerOf(host, date, "Second")};
+    const std::array<std::int32_t, 6> fields =
+        host.calendarFields(date).value_or(std::array<std::int32_t, 6>{});
+    f = CalendarFields{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
     if (className == "Date") {
         const double hours = host.doubleProperty(date, "GMTOffset").value_or(0.0);
         reading.offsetSeconds = static_cast<std::int32_t>(std::lround(hours * 3600.0));
@@ -198,6 +198,7 @@ void PluginSession::switchTraceOn() {
             "this version");
     }
     registered_->setBoolean("Debugging", 1);
+    tracing_ = true;
 }
 
 PluginSession::~PluginSession() {
@@ -218,11 +219,16 @@ std::vector<FolderItemDateMember> PluginSession::dateMembers(bool dateTime) cons
     return wanted;
 }
 
-FolderItemDateMember PluginSession::dateMember(const std::string& name) const {
+const FolderItemDateMember* PluginSession::findDateMember(const std::string& name) const {
     for (const FolderItemDateMember& member : dateMembers_) {
         if (member.name == name && !member.getterDeclaration.empty() && !member.setterDeclaration.empty())
-            return member;
+            return &member;
     }
+    return nullptr;
+}
+
+FolderItemDateMember PluginSession::dateMember(const std::string& name) const {
+    if (const FolderItemDateMember* member = findDateMember(name)) return *member;
     const bool dateTime = name.find("DateTime") != std::string::npos;
     throw ToolError(kExitNoLibrary,
                     "the plugin did not register FolderItem." + name + " with a getter and a setter" +
@@ -252,8 +258,11 @@ std::optional<DateReading> PluginSession::readDate(const FolderItemDateMember& m
     standin::HostObject item = folderItemOf(path);
     HeldValue date(*host_, nullptr);
     try {
-        date.take(member.takesUtc ? registered_->callGetter(member.getterDeclaration, item, utc ? 1 : 0)
-                                  : registered_->callGetter(member.getterDeclaration, item));
+        // By the entry found when the members were read; by the declaration for a member made elsewhere.
+        const standin::RegisteredMethod& getter =
+            member.getter ? *member.getter : registered_->method(member.getterDeclaration);
+        date.take(member.takesUtc ? registered_->callGetter(getter, item, utc ? 1 : 0)
+                                  : registered_->callGetter(getter, item));
     } catch (const std::logic_error& misfit) {
         throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
     }
@@ -293,7 +302,10 @@ void PluginSession::writeDate(const FolderItemDateMember& member, const std::str
     }
     standin::HostObject item = folderItemOf(path);
     try {
-        registered_->callSetter(member.setterDeclaration, item, utc ? 1 : 0, written.get());
+        if (member.setter)
+            registered_->callSetter(*member.setter, item, utc ? 1 : 0, written.get());
+        else
+            registered_->callSetter(member.setterDeclaration, item, utc ? 1 : 0, written.get());
     } catch (const std::logic_error& misfit) {
         throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
     }

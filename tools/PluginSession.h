@@ -46,6 +46,8 @@ class PluginSession {
     // Debugging on, through the registered property; ToolError (no library) when the host did not receive
     // it.
     void switchTraceOn();
+    // Debugging was switched on: every call of a member shows in the trace.
+    bool tracing() const { return tracing_; }
 
     const std::string& libraryPath() const { return libraryPath_; }
     std::optional<double> hostVersion() const { return hostVersion_; }
@@ -58,6 +60,8 @@ class PluginSession {
     // The member of that name; ToolError (no library) when it was not registered with a getter and a
     // setter.
     FolderItemDateMember dateMember(const std::string& name) const;
+    // The same, or null when there is none.
+    const FolderItemDateMember* findDateMember(const std::string& name) const;
 
     // Calls through the registered members. A host exception raised by the plugin, or a member that cannot
     // be called as registered, becomes a ToolError. A nil result is none.
@@ -87,6 +91,7 @@ class PluginSession {
     std::string folderItemPath_;
     standin::HostObject folderItem_ = nullptr;
     std::size_t exceptionsSeen_ = 0;
+    bool tracing_ = false;
 };
 
 // Where the library is looked for: the given path, else FILETIME_LIBRARY, else the built library's file

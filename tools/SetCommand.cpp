@@ -42,9 +42,9 @@ std::string WhichInstant(const CalendarFields& fields, const LocalInstants& inst
 }
 
 // One time of one path: written, read back, checked. ToolError (failed), "OPERAND: reason", when the time
-// does not read back as written.
+// does not read back as written. `readBefore`: the time as it was, when the caller has read it already.
 TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const std::string& path,
-                       const TimeToSet& time, bool dateTime) {
+                       const TimeToSet& time, bool dateTime, const std::optional<DateReading>* readBefore) {
     const FolderItemDateMember member = session.dateMember(MemberNameFor(time.kind, dateTime));
     const std::string what = std::string("the ") + TimeWords(time.kind);
     // What the setter may write: the fields as UTC, or the instant they name in local time; in the hour the
@@ -59,7 +59,7 @@ TimeWritten SetOneTime(PluginSession& session, const std::string& operand, const
     // Shown as asked (local or UTC); compared in UTC, where no local time is ambiguous.
     TimeWritten written;
     written.member = member.name;
-    written.before = session.readTime(member, path, time.utc);
+    written.before = readBefore ? *readBefore : session.readTime(member, path, time.utc);
     const std::optional<std::int64_t> instantBefore = InstantOf(written.before);
 
     session.writeDate(member, path, time.utc, time.value);
@@ -125,8 +125,25 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
     bool allDone = true;
     for (const std::string& operand : request.operands) {
         std::string path;
-        if (const std::optional<std::string> failure =
-                ForOnePath(out, err, [&] { path = ExistingItemPath(operand, true); })) {
+        // The first time as it was, read with the path's check: an item whose time the plugin reads is one
+        // the system examines, and the system is asked only where it reads nil, for its reason. With the
+        // trace on it is asked first, so that the trace shows no call on a path that cannot be examined.
+        std::optional<DateReading> firstBefore;
+        bool firstRead = false;
+        if (const std::optional<std::string> failure = ForOnePath(out, err, [&] {
+                path = ItemPathOf(operand);
+                const FolderItemDateMember* first =
+                    times.empty()
+                        ? nullptr
+                        : session.findDateMember(MemberNameFor(times.front().kind, request.dateTime));
+                if (session.tracing() || !first) {
+                    ExamineItemPath(operand, path, true);
+                    return;
+                }
+                firstBefore = session.readTime(*first, path, times.front().utc);
+                firstRead = true;
+                if (!firstBefore) ExamineItemPath(operand, path, true);
+            })) {
             allDone = false;
             if (request.json) {
                 JsonValue item = JsonValue::EmptyObject();
@@ -145,8 +162,10 @@ int RunSet(PluginSession& session, const SetRequest& request, std::ostream& out,
         bool named = false;
         for (const TimeToSet& time : times) {
             TimeWritten written;
+            const bool isFirst = &time == &times.front();
             if (const std::optional<std::string> failure = ForOnePath(out, err, [&] {
-                    written = SetOneTime(session, operand, path, time, request.dateTime);
+                    written = SetOneTime(session, operand, path, time, request.dateTime,
+                                         isFirst && firstRead ? &firstBefore : nullptr);
                 })) {
                 allDone = false;
                 if (request.json)

@@ -40,11 +40,12 @@ HostObject GetTime(const char* name, HostObject folderItem, std::uint32_t utc, E
     // A folder's path may end in a separator, under which the search finds nothing; such a path names a
     // folder or nothing.
     const bool namesAFolder = DropTrailingSeparators(path);
+    const std::size_t length = namesAFolder ? PathBlockLength(path) : item.FetchedLength();
     if (DebugFlag) DebugLogWide("path", path);
     if (TracedRefusal("path", FileNameRefusal(path), path)) return nullptr;
 
     WIN32_FIND_DATAW entry;  // filled by the search
-    HANDLE search = FindFirstFileLongPath(path, PathBlockLength(path), &entry);
+    HANDLE search = FindFirstFileLongPath(path, length, &entry);
     if (DebugFlag) DebugLogPointer("FindFirstFile", search);
     if (search == INVALID_HANDLE_VALUE) {
         if (DebugFlag) DebugLogMessage("invalid handle");
@@ -74,7 +75,7 @@ void SetTime(const char* name, HostObject folderItem, std::uint32_t utc, HostObj
 
     FILETIME newTime = {0, 0};
     if (!HostDateToFileTime(value, &newTime, utc)) return;
-    HANDLE file = CreateFileLongPath(path, PathBlockLength(path), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
+    HANDLE file = CreateFileLongPath(path, item.FetchedLength(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, kOpenFlags, nullptr);
     if (DebugFlag) DebugLogPointer("CreateFileLongPath", file);
     if (file == INVALID_HANDLE_VALUE) return;

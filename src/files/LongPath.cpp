@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/PathForm.h"
 #include "platform/ZeroedAlloc.h"
 #include "platform/ZeroedBlock.h"
 
@@ -79,7 +80,10 @@ WCHAR* ExtendedLengthPathCopy(const WCHAR* path) {
 }
 
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length) {
-    if (length <= kLongPathThreshold || CarriesPrefix(path, length)) return nullptr;
+    // The platform's own paths (on Windows there are none) have no length limit of this kind: the system
+    // takes them as they stand.
+    if (length <= kLongPathThreshold || CarriesPrefix(path, length) || !IsWindowsFormPath(path))
+        return nullptr;
     // The units the whole path needs, its terminator included; then the whole path itself, which must fit
     // (the current folder may have changed in between).
     const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);

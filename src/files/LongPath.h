@@ -19,8 +19,9 @@ inline constexpr std::size_t kLongPathThreshold = 260;
 WCHAR* ExtendedLengthCopyOfWholePath(const WCHAR* wholePath);
 
 // The extended-length form of the path's whole path (GetFullPathNameW: separators, ".", "..", a relative path
-// from the current folder), as above, when the path is longer than the threshold and does not begin with the
-// prefix; null when the path is to be used as it is, or when its whole path or a block cannot be had.
+// from the current folder), as above, when the path is longer than the threshold, follows the Windows rules
+// of names (platform/PathForm.h) and does not begin with the prefix; null when the path is to be used as it
+// is, or when its whole path or a block cannot be had.
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path);
 // The same for a path of `length` units before its terminator.
 WCHAR* ExtendedLengthPathCopy(const WCHAR* path, std::size_t length);

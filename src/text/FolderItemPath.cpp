@@ -14,7 +14,7 @@ FolderItemPath::FolderItemPath(HostObject folderItem) : folderItem_(folderItem) 
 }
 
 WCHAR* FolderItemPath::Path() {
-    if (!path_ && folderItem_) path_ = UTF16PathOfFolderItem(folderItem_);
+    if (!path_ && folderItem_) path_ = UTF16PathOfFolderItem(folderItem_, length_);
     return path_;
 }
 
@@ -24,20 +24,29 @@ void FolderItemPath::Release() {
     locked_ = false;
     ZeroedFree(path_);
     path_ = nullptr;
+    length_ = 0;
 }
 
 WCHAR* UTF16PathOfFolderItem(HostObject folderItem) {
+    std::size_t length = 0;
+    return UTF16PathOfFolderItem(folderItem, length);
+}
+
+WCHAR* UTF16PathOfFolderItem(HostObject folderItem, std::size_t& length) {
+    length = 0;
     if (!folderItem) return nullptr;
     HostString path = REALpathFromFolderItem(folderItem);
     HostRefGuard pathGuard(&path);  // given back after the copy, also when it unwinds
-    std::int32_t length = 0;
-    WCHAR* units = HostStringToUTF16(path, length);
+    std::int32_t hostLength = 0;
+    WCHAR* units = HostStringToUTF16(path, hostLength);
+    if (!units) return nullptr;
     // The host's length is the path's: read up to a zero unit inside it, the path would name another item.
-    if (units && PathBlockLength(units) != static_cast<std::size_t>(length)) {
+    if (PathBlockLength(units) != static_cast<std::size_t>(hostLength)) {
         if (DebugFlag) DebugLogMessage("path holds a NUL");
         ZeroedFree(units);
         return nullptr;
     }
+    length = static_cast<std::size_t>(hostLength);
     return units;
 }
 

@@ -2,11 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "standin/StandInHost.h"
 
@@ -510,6 +513,80 @@ TEST_F(StandInHostTest, FolderItemHandsOutItsPathInTheChosenEncoding) {
 
     EXPECT_EQ(path(nullptr), nullptr);
     EXPECT_THAT(host.audit().errors, testing::ElementsAre(HasSubstr("nil")));
+}
+
+TEST_F(StandInHostTest, CalendarFieldsAreTheSixNamedIntegers) {
+    HostObject zone = host.makeTimeZone(3600);
+    const HostObject dates[] = {host.makeDate(2021, 12, 31, 23, 58, 59, 1.0),
+                                host.makeDateTime(1999, 2, 3, 4, 5, 6, 7, zone)};
+    const char* const names[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+    for (HostObject date : dates) {
+        const std::optional<std::array<std::int32_t, 6>> fields = host.calendarFields(date);
+        ASSERT_TRUE(fields) << host.className(date);
+        for (std::size_t at = 0; at < 6; ++at)
+            EXPECT_EQ((*fields)[at], host.integerProperty(date, names[at]))
+                << host.className(date) << names[at];
+    }
+    EXPECT_FALSE(host.calendarFields(zone));
+    EXPECT_FALSE(host.calendarFields(host.makeFolderItem("/a")));
+}
+
+// Far more objects and strings than the host remembers after their release: the ones made late (in the
+// places of forgotten ones) start as new, with nothing of what was done to those.
+TEST_F(StandInHostTest, ObjectsMadeAfterManyReleasesStartAsNew) {
+    constexpr int kMany = 2000;
+    for (int round = 0; round < kMany; ++round) {
+        HostObject date = newInstance("Date");
+        reinterpret_cast<DateConstructor*>(method(date, standin::kDateConstructorWithOffset))(
+            date, 2021, 1, 2, 3, 4, 5, 2.0);
+        entry<SetInteger>("REALSetPropValueInteger")(date, "Year", 1999);
+        unlockObject(date);
+        HostObject item = host.makeFolderItem("/made/earlier", standin::kEncodingUTF16);
+        unlockString(entry<PathFromFolderItem>("REALpathFromFolderItem")(item));
+        host.release(item);
+    }
+    HostObject date = newInstance("Date");
+    EXPECT_EQ(host.integerProperty(date, "Year"), 0);
+    EXPECT_EQ(host.doubleProperty(date, "GMTOffset"), 0.0);
+    EXPECT_FALSE(host.constructorCall(date));
+    EXPECT_TRUE(host.writes(date).empty());
+    EXPECT_TRUE(host.offsetIsCertain(date));
+    HostObject item = host.makeFolderItem("/made/late");
+    EXPECT_EQ(host.pathRequests(item), 0);
+    HostString path = entry<PathFromFolderItem>("REALpathFromFolderItem")(item);
+    EXPECT_EQ(host.text(path), "/made/late");
+    EXPECT_EQ(host.encoding(path), standin::kEncodingUTF8);
+    EXPECT_EQ(host.refs(path).pluginHolds, 1);
+    unlockString(path);
+    unlockObject(date);
+    host.release(item);
+    EXPECT_TRUE(host.audit().clean()) << host.audit();
+}
+
+TEST_F(StandInHostTest, StringsKeptAmongManyReleasedInScatteredOrderStayKnown) {
+    // Enough strings that the released ones are forgotten by the thousand, each kept one among them.
+    constexpr int kMany = 6000;
+    constexpr int kKeptEvery = 7;
+    constexpr int kStride = 2411;  // coprime with kMany: the releases visit every string once, out of order
+    std::vector<HostString> made;
+    for (int n = 0; n < kMany; ++n) made.push_back(buildUTF8(("s" + std::to_string(n)).c_str()));
+    HostString lastReleased = nullptr;
+    for (int step = 0, n = 0; step < kMany; ++step, n = (n + kStride) % kMany) {
+        if (n % kKeptEvery == 0) continue;
+        unlockString(made[n]);
+        lastReleased = made[n];
+    }
+    for (int n = 0; n < kMany; n += kKeptEvery) {
+        EXPECT_EQ(host.text(made[n]), "s" + std::to_string(n));
+        lockString(made[n]);
+        unlockString(made[n]);
+    }
+    lockString(lastReleased);
+    for (int n = 0; n < kMany; n += kKeptEvery) unlockString(made[n]);
+    const standin::AuditReport audit = host.audit();
+    EXPECT_TRUE(audit.holds.empty()) << audit;
+    ASSERT_EQ(audit.errors.size(), 1u) << audit;
+    EXPECT_THAT(audit.errors[0], HasSubstr("used after its release"));
 }
 
 }  // namespace

@@ -172,12 +172,16 @@ std::atomic<long> createFileCalls{0};
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
-// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. Blocks of
-// units are looked at whole on the way back, so that a long name costs little.
+// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. A short
+// name, the common case, is looked at unit by unit; the rest of a long one in blocks of units, each looked at
+// whole on the way back, so that a long name costs little.
 std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     constexpr std::size_t kBlock = 32;
     const WCHAR backslash = form == PathForm::kWindows ? u'\\' : u'/';
     std::size_t at = end;
+    const std::size_t shortNameStop = end > kBlock ? end - kBlock : 0;
+    while (at > shortNameStop && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
+    if (at > shortNameStop || at == 0) return at;
     while (at > 0) {
         const std::size_t count = std::min(at, kBlock);
         const WCHAR* const block = path + at - count;
@@ -188,6 +192,19 @@ std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     }
     while (at > 0 && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
     return at;
+}
+
+// The same, read off the path's spelling where each unit was spelled as one byte (an ASCII path, `length`
+// units with any \\?\ in front): there every separator of the path is a '/', which the C library finds many
+// bytes at a time.
+std::size_t NameStart(const WCHAR* path, std::size_t length, std::size_t end, PathForm form,
+                      const SystemPath& spelling) {
+    const std::size_t prefix = LongPathPrefixLength(path, length);
+    if (spelling.size() != length - prefix || end < prefix) return NameStart(path, end, form);
+    const char* const text = spelling.c_str();
+    const void* const slash = memrchr(text, '/', end - prefix);
+    // None: the name begins where the path does, after the prefix (whose last unit is a backslash).
+    return slash ? prefix + static_cast<std::size_t>(static_cast<const char*>(slash) - text) + 1 : prefix;
 }
 
 // The failed handle, with the error as the last error.
@@ -398,8 +415,10 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     }
     if (!path || !data) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
+    // Spelled first, in the same pass that counts the units; a spelling error is told after the name's own.
+    SystemPath systemPath;
     std::size_t length = 0;
-    while (path[length]) ++length;
+    const DWORD spellingError = systemPath.SpellCounting(path, length);
     const PathForm form = FormOf(path, length);
     // A POSIX folder path may end in '/', which the system checks; in Windows form a path that ends in a
     // separator names no entry (on Windows it asks for an empty name).
@@ -408,7 +427,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         while (nameEnd > 1 && path[nameEnd - 1] == u'/') --nameEnd;
     }
     // The entry's own name: the units after the last separator.
-    const std::size_t nameStart = NameStart(path, nameEnd, form);
+    const std::size_t nameStart = NameStart(path, length, nameEnd, form, systemPath);
     if (nameStart == nameEnd) return InvalidHandleWith(ERROR_FILE_NOT_FOUND);
     const WCHAR* const name = path + nameStart;
     const std::size_t nameLength = nameEnd - nameStart;
@@ -420,8 +439,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
         if (pattern) return InvalidHandleWith(ERROR_INVALID_NAME);
     }
 
-    SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path, length)) return InvalidHandleWith(error);
+    if (spellingError) return InvalidHandleWith(spellingError);
     struct statx entry;
     if (statx(AT_FDCWD, systemPath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &entry) != 0) {
         return InvalidHandleWith(WindowsErrorFromErrno(errno));
@@ -476,7 +494,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     if (creationDisposition != OPEN_EXISTING) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     SystemPath systemPath;
-    if (const DWORD error = systemPath.Spell(path)) return InvalidHandleWith(error);
+    std::size_t length = 0;
+    if (const DWORD error = systemPath.SpellCounting(path, length)) return InvalidHandleWith(error);
     if (systemPath.empty()) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;

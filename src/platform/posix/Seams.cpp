@@ -57,7 +57,7 @@ void ResetSeams() {
 // --- The global heap
 
 void FailNthGlobalAlloc(long n) {
-    Seams.failingGlobalAlloc = n > 0 ? GlobalAllocCalls() + n : 0;
+    Seams.failingGlobalAlloc = n > 0 ? n : 0;
 }
 
 // --- Debugger output

@@ -15,7 +15,7 @@
 #include "platform/posix/Testing.h"
 
 struct SeamTable {
-    // The global heap: the absolute GlobalAlloc call that fails; 0: none.
+    // The global heap: the GlobalAlloc calls left until the one that fails (1: the next one); 0: none.
     std::atomic<long> failingGlobalAlloc{0};
 
     // Debugger output: the sink a test installed, or none (standard error). Set while no line is written.

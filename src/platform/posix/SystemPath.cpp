@@ -21,15 +21,20 @@ PathForm FormOf(const WCHAR* units, std::size_t count) {
 
 namespace {
 
-// The number of leading units of `units` below 0x80, up to `count`: looked at in blocks, each as a whole.
+// The number of leading units of `units` below 0x80, up to `count`: looked at in blocks, each as a whole, the
+// units after the last whole block as the last block's worth, which overlaps it.
 std::size_t AsciiRun(const WCHAR* units, std::size_t count) {
     constexpr std::size_t kBlock = 16;
+    const auto blockIsAscii = [units](std::size_t start) {
+        unsigned any = 0;
+        for (std::size_t at = 0; at < kBlock; ++at) any |= units[start + at];
+        return any < 0x80;
+    };
     std::size_t done = 0;
     for (; count - done >= kBlock; done += kBlock) {
-        unsigned any = 0;
-        for (std::size_t at = 0; at < kBlock; ++at) any |= units[done + at];
-        if (any >= 0x80) break;
+        if (!blockIsAscii(done)) break;
     }
+    if (done > 0 && count - done < kBlock && blockIsAscii(count - kBlock)) return count;
     while (done < count && units[done] < 0x80) ++done;
     return done;
 }
@@ -45,6 +50,12 @@ void SpellAscii(const WCHAR* __restrict units, std::size_t count, char* __restri
 
 DWORD SystemPath::Spell(const WCHAR* path) {
     std::size_t count = 0;
+    return SpellCounting(path, count);
+}
+
+DWORD SystemPath::SpellCounting(const WCHAR* path, std::size_t& count) {
+    // Counted first: with the count known, the spelling goes many units at a time.
+    count = 0;
     if (path) {
         while (path[count]) ++count;
     }

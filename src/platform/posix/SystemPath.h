@@ -37,6 +37,9 @@ class SystemPath {
     // longer than the system takes. An invalid text is told before a length: the system never sees either.
     DWORD Spell(const WCHAR* path);
     DWORD Spell(const WCHAR* units, std::size_t count);
+    // Spells the zero-terminated path as Spell does and counts its units before the terminator into `count`
+    // (0 for null). An ASCII path that fits is spelled and counted in one pass.
+    DWORD SpellCounting(const WCHAR* path, std::size_t& count);
     // The parts, already spelled for the system, one after the other: 0, or ERROR_FILENAME_EXCED_RANGE.
     DWORD Join(std::initializer_list<std::string_view> parts);
 

@@ -296,4 +296,43 @@ TEST(StandInThreadsTest, ThreadsOnTheirOwnFilesEachGetTheirOwnResults) {
     }
 }
 
+// Each thread keeps heap counts of its own: the sums still count every block once, whichever thread made or
+// freed it, while that thread runs and after it ended, and the armed failure is the n-th call of any thread.
+TEST(StandInThreadsTest, HeapCountsAddUpAcrossThreads) {
+    posix_testing::ResetSeams();
+    constexpr int kBlocks = 100;
+    const long blocksAtStart = posix_testing::LiveGlobalBlocks();
+    const long callsAtStart = posix_testing::GlobalAllocCalls();
+    std::vector<HGLOBAL> blocks;
+    std::thread([&blocks] {
+        for (int i = 0; i < kBlocks; ++i) blocks.push_back(GlobalAlloc(GPTR, 16));
+    }).join();
+    EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart + kBlocks) << "made by a thread that ended";
+    EXPECT_EQ(posix_testing::GlobalAllocCalls(), callsAtStart + kBlocks);
+
+    std::atomic<bool> freed{false};
+    std::atomic<bool> checked{false};
+    std::thread freeing([&] {
+        for (HGLOBAL block : blocks) GlobalFree(block);
+        freed = true;
+        while (!checked) std::this_thread::yield();
+    });
+    while (!freed) std::this_thread::yield();
+    EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart) << "freed by a thread still running";
+    checked = true;
+    freeing.join();
+    EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart) << "freed by a thread that ended";
+
+    posix_testing::FailNthGlobalAlloc(3);
+    std::vector<HGLOBAL> made(4);
+    for (HGLOBAL& block : made) std::thread([&block] { block = GlobalAlloc(GPTR, 16); }).join();
+    EXPECT_NE(made[0], nullptr);
+    EXPECT_NE(made[1], nullptr);
+    EXPECT_EQ(made[2], nullptr) << "the third call of any thread fails";
+    EXPECT_NE(made[3], nullptr) << "and only that one";
+    for (HGLOBAL block : made) GlobalFree(block);
+    EXPECT_EQ(posix_testing::LiveGlobalBlocks(), blocksAtStart);
+    EXPECT_EQ(posix_testing::GlobalAllocCalls(), callsAtStart + kBlocks + 4);
+}
+
 }  // namespace

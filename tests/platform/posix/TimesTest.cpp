@@ -428,6 +428,10 @@ TEST(Win32TimeServicesTest, AfterALookAlikeRuleIsRemovedTheZoneFileDecidesAgain)
         }
         // 1975-07-01 12:00 UTC: 13:00 in Berlin, which kept no summer time then; 14:00 by the rule.
         const SYSTEMTIME utc = Fields(1975, 7, 1, 12);
+        // The zone file may have been read before the fork, in tests before this one: a TZ set and removed
+        // again has it read anew.
+        setenv("TZ", "UTC0", 1);
+        ToLocal(utc);
         unsetenv("TZ");
         if (ToLocal(utc).wHour != 13) _exit(kFileNotRead);
         setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);

@@ -293,7 +293,7 @@ TEST_F(HostTextViewTest, IsAsciiOnlyLooksAtEveryByte) {
 
 // The scan goes by blocks of bytes: a high byte is found in every block and in the tail after the last one.
 TEST_F(HostTextViewTest, IsAsciiOnlyFindsAHighByteAtEveryPlaceOfALongText) {
-    for (std::size_t length : {15u, 16u, 17u, 32u, 47u}) {
+    for (std::size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 47u}) {
         void* ascii = host().makeRawString(std::string(length, 'a'), kTextEncodingWindowsLatin1);
         EXPECT_TRUE(IsAsciiOnly(PluginString(ascii))) << length;
         host().release(ascii);

@@ -59,7 +59,8 @@ struct PrefixCase {
 };
 
 // A long path is made whole before it gains the prefix: the stand-in spells a Windows-form path's whole path
-// as the system's own, from the current folder unless it begins with a separator.
+// as the system's own, from the current folder unless it begins with a separator. The system's own paths know
+// no such limit and go as they are, whatever their length.
 TEST_F(FileLongPathTest, OnlyALongPathWithoutThePrefixGainsItBeforeItsWholePath) {
     const ScopedCurrentFolder current(folder.path());
     const std::u16string here = WideOf(folder.path());
@@ -72,7 +73,7 @@ TEST_F(FileLongPathTest, OnlyALongPathWithoutThePrefixGainsItBeforeItsWholePath)
         {"with . and ..", u"\\tmp\\.\\x\\..\\" + name, kPrefix + u"/tmp/" + name},
         {"a network path", u"\\\\server\\share\\" + name, kPrefix + u"/server/share/" + name},
         {"300 units with the prefix", PathOfLength(300, kPrefix), PathOfLength(300, kPrefix)},
-        {"the system's own", u"/tmp/./x/../" + name, kPrefix + u"/tmp/./x/../" + name},
+        {"the system's own", u"/tmp/./x/../" + name, u"/tmp/./x/../" + name},
         {"empty", u"", u""},
     };
     for (const PrefixCase& c : cases) {
@@ -107,15 +108,17 @@ TEST_F(FileLongPathTest, TheOtherArgumentsAndANullPathPassUnchanged) {
 }
 
 TEST_F(FileLongPathTest, TheCopyIsZeroFilledBehindItsText) {
-    const std::u16string path = PathOfLength(300, u"/tmp/");
+    const std::u16string name(295, u'a');
+    const std::u16string path = u"\\tmp\\" + name;  // 300 units, from the root
     WCHAR* copy = ExtendedLengthPathCopy(path.c_str());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(std::u16string(copy), kPrefix + path);
+    EXPECT_EQ(std::u16string(copy), kPrefix + u"/tmp/" + name);
     for (std::size_t at = 304; at < 304 + 4; ++at) EXPECT_EQ(copy[at], 0) << "unit " << at;
     ZeroedFree(copy);
     EXPECT_EQ(ExtendedLengthPathCopy(PathOfLength(260).c_str()), nullptr);
     EXPECT_EQ(ExtendedLengthPathCopy(PathOfLength(300, kPrefix).c_str()), nullptr);
     EXPECT_EQ(ExtendedLengthPathCopy(nullptr), nullptr);
+    EXPECT_EQ(ExtendedLengthPathCopy((u"/tmp/" + name).c_str()), nullptr) << "the system's own path";
 }
 
 // The whole path and the copy are one block each: without either, the path goes as it is.
