@@ -172,16 +172,22 @@ std::atomic<long> createFileCalls{0};
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
-// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. A short
-// name, the common case, is looked at unit by unit; the rest of a long one in blocks of units, each looked at
-// whole on the way back, so that a long name costs little.
+// Units of a name looked at one by one before a search for its start turns to larger steps: most names are
+// shorter, and for them a unit-by-unit look back costs least.
+constexpr std::size_t kShortName = 32;
+
+// The unit that separates names as '/' does: '\\' in Windows form; '/' itself, once more, in POSIX form.
+WCHAR SecondSeparator(PathForm form) {
+    return form == PathForm::kWindows ? u'\\' : u'/';
+}
+
+// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. The
+// units before a long name's last kShortName are looked at in blocks, each looked at whole on the way back,
+// so that a long name costs little.
 std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     constexpr std::size_t kBlock = 32;
-    const WCHAR backslash = form == PathForm::kWindows ? u'\\' : u'/';
+    const WCHAR backslash = SecondSeparator(form);
     std::size_t at = end;
-    const std::size_t shortNameStop = end > kBlock ? end - kBlock : 0;
-    while (at > shortNameStop && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
-    if (at > shortNameStop || at == 0) return at;
     while (at > 0) {
         const std::size_t count = std::min(at, kBlock);
         const WCHAR* const block = path + at - count;
@@ -194,15 +200,21 @@ std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
     return at;
 }
 
-// The same, read off the path's spelling where each unit was spelled as one byte (an ASCII path, `length`
-// units with any \\?\ in front): there every separator of the path is a '/', which the C library finds many
-// bytes at a time.
+// The same for a path of `length` units (any \\?\ in front included) and its spelling: the last kShortName
+// units unit by unit; before those, where each unit was spelled as one byte (an ASCII path), in the
+// spelling, where every separator is a '/' that the C library finds many bytes at a time, and otherwise in
+// blocks.
 std::size_t NameStart(const WCHAR* path, std::size_t length, std::size_t end, PathForm form,
                       const SystemPath& spelling) {
+    const WCHAR backslash = SecondSeparator(form);
+    std::size_t at = end;
+    const std::size_t shortNameStop = end > kShortName ? end - kShortName : 0;
+    while (at > shortNameStop && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
+    if (at > shortNameStop || at == 0) return at;
     const std::size_t prefix = LongPathPrefixLength(path, length);
-    if (spelling.size() != length - prefix || end < prefix) return NameStart(path, end, form);
+    if (spelling.size() != length - prefix || at < prefix) return NameStart(path, at, form);
     const char* const text = spelling.c_str();
-    const void* const slash = memrchr(text, '/', end - prefix);
+    const void* const slash = memrchr(text, '/', at - prefix);
     // None: the name begins where the path does, after the prefix (whose last unit is a backslash).
     return slash ? prefix + static_cast<std::size_t>(static_cast<const char*>(slash) - text) + 1 : prefix;
 }
