@@ -43,4 +43,16 @@ expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: Rename1\n")
 expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: Rename3\n")
 expect_contains("the trace" "${RUN_ERR}" "XKZ Debug: result 0\n")
 
+# With the trace on, a path the system cannot examine is told before any member is called: the trace shows
+# no call on it, and the error is the one given without the trace.
+set(missing "${SCRATCH}/missing.txt")
+foreach(command "get" "set;--utc;--modified;2021-03-04T05:06:07Z")
+    run_filetime(${command} "${missing}" --trace)
+    expect_status(1)
+    expect_contains("standard error" "${RUN_ERR}" "filetime: ${missing}: No such file or directory\n")
+    expect_lacks("the trace" "${RUN_ERR}" "XKZ Debug: getModificationDateXKZ")
+    expect_lacks("the trace" "${RUN_ERR}" "XKZ Debug: setModificationDateXKZ")
+    expect_lacks("the trace" "${RUN_ERR}" "XKZ Debug: path ")
+endforeach()
+
 report_failures()
