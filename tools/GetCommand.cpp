@@ -79,11 +79,14 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
     for (const std::string& operand : request.operands) {
         std::string path;
         const std::optional<std::string> failure = ForOnePath(out, err, [&] {
-            path = ItemPathOf(operand);
+            // The path a report names, once the system could examine it: a path that cannot be examined is
+            // reported as given.
+            const std::string absolute = ItemPathOf(operand);
             // An item the plugin's file search finds is one the system examines: the system is asked only
             // where every reading is nil, for its reason. With the trace on it is asked first, so that the
             // trace shows no call on a path that cannot be examined.
-            if (session.tracing()) ExamineItemPath(operand, path, true);
+            if (session.tracing()) ExamineItemPath(operand, absolute, true);
+            path = absolute;
             // Every reading of the path first, so that a failure leaves no half report behind.
             std::vector<std::optional<DateReading>> readings;
             readings.reserve(members.size());
@@ -95,8 +98,6 @@ int RunGet(PluginSession& session, const GetRequest& request, std::ostream& out,
             for (std::size_t m = 0; !found && m < every.size() && members.size() < every.size(); ++m)
                 found = session.readDate(every[m], path, true).has_value();
             if (!found) {
-                // A path that cannot be examined is reported as given, as when it fails before the readings.
-                const std::string absolute = std::move(path);
                 path.clear();
                 ExamineItemPath(operand, absolute, true);
                 path = absolute;

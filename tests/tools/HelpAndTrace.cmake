@@ -54,5 +54,14 @@ foreach(command "get" "set;--utc;--modified;2021-03-04T05:06:07Z")
     expect_lacks("the trace" "${RUN_ERR}" "XKZ Debug: setModificationDateXKZ")
     expect_lacks("the trace" "${RUN_ERR}" "XKZ Debug: path ")
 endforeach()
+# Its JSON item names it as given, as without the trace.
+foreach(trace "" "--trace")
+    tool_row(STATUS 1 IN "${SCRATCH}" ARGS get missing.txt --json ${trace}
+        ERR "filetime: missing.txt: No such file or directory")
+    json_value(path "${RUN_OUT}" items 0 path)
+    if(NOT path STREQUAL "missing.txt")
+        fail("${RUN_LINE}: the item names '${path}', not the path as given")
+    endif()
+endforeach()
 
 report_failures()
