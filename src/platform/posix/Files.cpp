@@ -181,10 +181,9 @@ WCHAR SecondSeparator(PathForm form) {
     return form == PathForm::kWindows ? u'\\' : u'/';
 }
 
-// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. The
-// units before a long name's last kShortName are looked at in blocks, each looked at whole on the way back,
-// so that a long name costs little.
-std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
+// Where the last name of the first `end` units of a path begins: after its last separator, or at 0. Blocks of
+// units are looked at whole on the way back, so that a long name costs little.
+std::size_t NameStartInBlocks(const WCHAR* path, std::size_t end, PathForm form) {
     constexpr std::size_t kBlock = 32;
     const WCHAR backslash = SecondSeparator(form);
     std::size_t at = end;
@@ -203,7 +202,7 @@ std::size_t NameStart(const WCHAR* path, std::size_t end, PathForm form) {
 // The same for a path of `length` units (any \\?\ in front included) and its spelling: the last kShortName
 // units unit by unit; before those, where each unit was spelled as one byte (an ASCII path), in the
 // spelling, where every separator is a '/' that the C library finds many bytes at a time, and otherwise in
-// blocks.
+// blocks of units.
 std::size_t NameStart(const WCHAR* path, std::size_t length, std::size_t end, PathForm form,
                       const SystemPath& spelling) {
     const WCHAR backslash = SecondSeparator(form);
@@ -212,7 +211,7 @@ std::size_t NameStart(const WCHAR* path, std::size_t length, std::size_t end, Pa
     while (at > shortNameStop && path[at - 1] != u'/' && path[at - 1] != backslash) --at;
     if (at > shortNameStop || at == 0) return at;
     const std::size_t prefix = LongPathPrefixLength(path, length);
-    if (spelling.size() != length - prefix || at < prefix) return NameStart(path, at, form);
+    if (spelling.size() != length - prefix || at < prefix) return NameStartInBlocks(path, at, form);
     const char* const text = spelling.c_str();
     const void* const slash = memrchr(text, '/', at - prefix);
     // None: the name begins where the path does, after the prefix (whose last unit is a backslash).
@@ -427,7 +426,7 @@ HANDLE FindFirstFileW(LPCWSTR path, LPWIN32_FIND_DATAW data) {
     }
     if (!path || !data) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
-    // Spelled first, in the same pass that counts the units; a spelling error is told after the name's own.
+    // Spelled first, its units counted on the way; a spelling error is told after the name's own.
     SystemPath systemPath;
     std::size_t length = 0;
     const DWORD spellingError = systemPath.SpellCounting(path, length);
@@ -506,8 +505,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD desiredAccess, DWORD shareMode, LPSECURIT
     if (creationDisposition != OPEN_EXISTING) return InvalidHandleWith(ERROR_INVALID_PARAMETER);
 
     SystemPath systemPath;
-    std::size_t length = 0;
-    if (const DWORD error = systemPath.SpellCounting(path, length)) return InvalidHandleWith(error);
+    if (const DWORD error = systemPath.Spell(path)) return InvalidHandleWith(error);
     if (systemPath.empty()) return InvalidHandleWith(ERROR_PATH_NOT_FOUND);
     const bool wantsWrite = (desiredAccess & GENERIC_WRITE) != 0;
     const bool wantsRead = (desiredAccess & GENERIC_READ) != 0;

@@ -28,19 +28,13 @@ constexpr int kSharedPlace = kOwnPlaces;
 std::atomic<int> placesTaken{0};
 thread_local int threadPlace = -1;  // none yet
 
-HeapCounts& CountsOfThisThread(bool& shared) {
+void CountOne(std::atomic<long> HeapCounts::*count) {
     if (threadPlace < 0) {
         const int taken = placesTaken.fetch_add(1);
         threadPlace = taken < kOwnPlaces ? taken : kSharedPlace;
     }
-    shared = threadPlace == kSharedPlace;
-    return places[threadPlace];
-}
-
-void CountOne(std::atomic<long> HeapCounts::*count) {
-    bool shared = false;
-    std::atomic<long>& counter = CountsOfThisThread(shared).*count;
-    if (shared) {
+    std::atomic<long>& counter = places[threadPlace].*count;
+    if (threadPlace == kSharedPlace) {
         counter.fetch_add(1);
     } else {
         counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
