@@ -87,22 +87,24 @@ const ConstructorRow kConstructors[] = {
     {"DateTime", kDateTimeConstructor, EntryOf(&DateTimeInZone)},
 };
 
-// The call as constructorCall() reports it; the integers are the fields, then any others.
-ConstructedBy& RecordCall(ObjectEntry& object, std::string_view declaration, const DateFields& fields) {
+// The call as constructorCall() reports it, with its integer arguments so far (a date's fields first).
+ConstructedBy& RecordCall(ObjectEntry& object, std::string_view declaration, const std::int32_t* integers,
+                          std::size_t count) {
     ConstructedBy& call = object.constructedBy;
     object.constructed = true;
     call = ConstructedBy{};
     call.declaration = declaration;
-    std::copy(fields.begin(), fields.end(), call.integers.begin());
-    call.integerCount = fields.size();
+    std::copy(integers, integers + count, call.integers.begin());
+    call.integerCount = count;
     return call;
 }
 
 }  // namespace
 
 void ConstructDate(ObjectEntry& date, const DateFields& fields, std::optional<double> gmtOffset) {
-    RecordCall(date, gmtOffset ? kDateConstructorWithOffset : kDateConstructorLocal, fields).gmtOffset =
-        gmtOffset;
+    RecordCall(date, gmtOffset ? kDateConstructorWithOffset : kDateConstructorLocal, fields.data(),
+               fields.size())
+        .gmtOffset = gmtOffset;
     SetDateFields(date, fields);
     double offset = gmtOffset.value_or(kLocalTimeOffset);
     date.offsetCertain = true;
@@ -116,17 +118,13 @@ void ConstructDate(ObjectEntry& date, const DateFields& fields, std::optional<do
 }
 
 void ConstructTimeZone(ObjectEntry& timeZone, std::int32_t secondsFromGMT) {
-    timeZone.constructed = true;
-    timeZone.constructedBy = ConstructedBy{};
-    timeZone.constructedBy.declaration = kTimeZoneConstructor;
-    timeZone.constructedBy.integers[0] = secondsFromGMT;
-    timeZone.constructedBy.integerCount = 1;
+    RecordCall(timeZone, kTimeZoneConstructor, &secondsFromGMT, 1);
     timeZone.properties.AtPlace(kTimeZoneSecondsPlace).integer = secondsFromGMT;
 }
 
 void ConstructDateTime(HostState& state, ObjectEntry& dateTime, const DateFields& fields,
                        std::int32_t nanosecond, ObjectEntry* timeZone) {
-    ConstructedBy& call = RecordCall(dateTime, kDateTimeConstructor, fields);
+    ConstructedBy& call = RecordCall(dateTime, kDateTimeConstructor, fields.data(), fields.size());
     call.integers[call.integerCount++] = nanosecond;
     call.timeZone = timeZone ? timeZone->handle() : nullptr;
     SetDateFields(dateTime, fields);

@@ -206,17 +206,34 @@ void HostState::error(std::string message) {
     errors.push_back(std::move(message));
 }
 
+namespace {
+
+// An entry forgotten earlier, for reuse, or a new one when none is kept.
+template <typename Entry>
+std::unique_ptr<Entry> SpareOrNew(std::vector<std::unique_ptr<Entry>>& spares) {
+    if (spares.empty()) return std::make_unique<Entry>();
+    std::unique_ptr<Entry> entry = std::move(spares.back());
+    spares.pop_back();
+    return entry;
+}
+
+// Forgets the entry: no handle finds it any more; it is kept for reuse while few are.
+template <typename Entry>
+void Forget(EntryIndex<Entry>& byHandle, EntriesInOrder<Entry>& entries,
+            std::vector<std::unique_ptr<Entry>>& spares, Entry& oldest) {
+    byHandle.erase(oldest.handle());
+    std::unique_ptr<Entry> forgotten = entries.Forget(oldest);
+    if (forgotten && spares.size() < kSpareEntries) spares.push_back(std::move(forgotten));
+}
+
+}  // namespace
+
 StringEntry& HostState::newString(std::string_view bytes, TextEncoding encoding, StringShape shape,
                                   std::string_view origin, Holder holder) {
-    std::unique_ptr<StringEntry> entry;
-    if (spareStrings.empty()) {
-        entry = std::make_unique<StringEntry>();
-    } else {
-        entry = std::move(spareStrings.back());
-        spareStrings.pop_back();
-        entry->holds = Holds{};
-        entry->releasedLength = 0;
-    }
+    // Every field as a new entry's: the ones not set below are reset.
+    std::unique_ptr<StringEntry> entry = SpareOrNew(spareStrings);
+    entry->holds = Holds{};
+    entry->releasedLength = 0;
     entry->id = nextId++;
     entry->storage = MakeTextStorage(bytes, shape);
     entry->length = bytes.size();
@@ -245,23 +262,18 @@ std::optional<std::string> HostState::dataIn(const StringEntry& entry, TextEncod
 }
 
 ObjectEntry& HostState::newObject(const HostClass& hostClass, std::string_view origin, Holder holder) {
-    std::unique_ptr<ObjectEntry> entry;
-    if (spareObjects.empty()) {
-        entry = std::make_unique<ObjectEntry>();
-    } else {
-        // Every field as a new entry's; the blocks of the vector and the string are kept for reuse.
-        entry = std::move(spareObjects.back());
-        spareObjects.pop_back();
-        entry->holds = Holds{};
-        entry->properties.Clear();
-        entry->writes.clear();
-        entry->constructed = false;
-        entry->offsetCertain = true;
-        entry->pathBytes.clear();
-        entry->pathEncoding = kEncodingUTF8;
-        entry->pathShape = StringShape{};
-        entry->pathRequests = 0;
-    }
+    // Every field as a new entry's: the ones not set below are reset, the blocks of the vector and the
+    // string kept for reuse.
+    std::unique_ptr<ObjectEntry> entry = SpareOrNew(spareObjects);
+    entry->holds = Holds{};
+    entry->properties.Clear();
+    entry->writes.clear();
+    entry->constructed = false;
+    entry->offsetCertain = true;
+    entry->pathBytes.clear();
+    entry->pathEncoding = kEncodingUTF8;
+    entry->pathShape = StringShape{};
+    entry->pathRequests = 0;
     entry->id = nextId++;
     entry->className = hostClass.name;
     entry->origin = origin;
@@ -329,15 +341,11 @@ void HostState::release(ObjectEntry& entry) {
 }
 
 void HostState::forget(StringEntry& oldest) {
-    stringByHandle.erase(oldest.handle());
-    std::unique_ptr<StringEntry> forgotten = strings.Forget(oldest);
-    if (forgotten && spareStrings.size() < kSpareEntries) spareStrings.push_back(std::move(forgotten));
+    Forget(stringByHandle, strings, spareStrings, oldest);
 }
 
 void HostState::forget(ObjectEntry& oldest) {
-    objectByHandle.erase(oldest.handle());
-    std::unique_ptr<ObjectEntry> forgotten = objects.Forget(oldest);
-    if (forgotten && spareObjects.size() < kSpareEntries) spareObjects.push_back(std::move(forgotten));
+    Forget(objectByHandle, objects, spareObjects, oldest);
 }
 
 std::string HostState::describe(const StringEntry& entry) const {
