@@ -302,10 +302,9 @@ void PluginSession::writeDate(const FolderItemDateMember& member, const std::str
     }
     standin::HostObject item = folderItemOf(path);
     try {
-        if (member.setter)
-            registered_->callSetter(*member.setter, item, utc ? 1 : 0, written.get());
-        else
-            registered_->callSetter(member.setterDeclaration, item, utc ? 1 : 0, written.get());
+        const standin::RegisteredMethod& setter =
+            member.setter ? *member.setter : registered_->method(member.setterDeclaration);
+        registered_->callSetter(setter, item, utc ? 1 : 0, written.get());
     } catch (const std::logic_error& misfit) {
         throw ToolError(kExitNoLibrary, "cannot call " + member.name + " as registered: " + misfit.what());
     }
